@@ -1,0 +1,426 @@
+#include "files/files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv::files {
+
+namespace {
+
+QMutex& overridesMutex()
+{
+    static QMutex m;
+    return m;
+}
+QString& programFolderOverride()
+{
+    static QString s;
+    return s;
+}
+QString& userDataRootOverride()
+{
+    static QString s;
+    return s;
+}
+
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+QString nativeDisplay(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString withoutTrailingSeparator(QString folder)
+{
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+// Creates folder/name(number) exclusively; the name maker gets a candidate
+// number and returns the file name. Short numbers first (like the classic
+// service), wider ones when those keep colliding.
+int createExclusive(const QString& folder, const std::function<QString(quint32, int)>& nameFor,
+                    mode_t mode, QString* pathOut, QString* error)
+{
+    auto* rng = QRandomGenerator::system();
+    for (int attempt = 0; attempt < 128; ++attempt) {
+        const int digits = attempt < 64 ? 4 : 8;
+        const quint32 number = digits == 4 ? 1 + rng->bounded(0xFFFFu) : rng->generate();
+        const QString path = joinPath(folder, nameFor(number, digits));
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            *pathOut = path;
+            return fd;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (error)
+            *error = QStringLiteral("Cannot create a file in %1: %2").arg(nativeDisplay(folder), systemError(errno));
+        return -1;
+    }
+    if (error)
+        *error = QStringLiteral("Cannot find a free temporary name in %1.").arg(nativeDisplay(folder));
+    return -1;
+}
+
+QString hexNumber(quint32 number, int digits)
+{
+    return QStringLiteral("%1").arg(number, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+mode_t currentUmask()
+{
+    // Reading the mask without changing it (umask() would race other threads).
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return static_cast<mode_t>(mask & 0777);
+            }
+        }
+    }
+    return 022;
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QString programFolder()
+{
+    {
+        QMutexLocker lock(&overridesMutex());
+        if (!programFolderOverride().isEmpty())
+            return programFolderOverride();
+    }
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    const QFileInfo exe(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    return exe.absolutePath();
+}
+
+void setProgramFolder(const QString& folder)
+{
+    QMutexLocker lock(&overridesMutex());
+    programFolderOverride() = withoutTrailingSeparator(folder);
+}
+
+QString userDataFolder(const QString& program)
+{
+    if (program.isEmpty() || program == QLatin1String(".") || program == QLatin1String("..")
+        || program.contains(QLatin1Char('/')) || program.contains(QChar(0)))
+        return {};
+    QString root;
+    {
+        QMutexLocker lock(&overridesMutex());
+        root = userDataRootOverride();
+    }
+    if (root.isEmpty()) {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (base.isEmpty())
+            return {};
+        root = joinPath(base, QStringLiteral("OrvaneStudio"));
+    }
+    const QString folder = joinPath(root, program);
+    if (!QDir().mkpath(folder))
+        return {};
+    return folder;
+}
+
+void setUserDataRoot(const QString& root)
+{
+    QMutexLocker lock(&overridesMutex());
+    userDataRootOverride() = withoutTrailingSeparator(root);
+}
+
+QString tempFolder() { return withoutTrailingSeparator(QDir::tempPath()); }
+
+QString createTempFile(const QString& folder, const QString& prefix, QString* error)
+{
+    const QString where = folder.isEmpty() ? tempFolder() : withoutTrailingSeparator(folder);
+    // The prefix names a file, never a place: separators and NULs are dropped.
+    QString head;
+    for (QChar c : prefix) {
+        if (c == QLatin1Char('/') || c.isNull())
+            continue;
+        head += c;
+        if (head.size() == 3)
+            break;
+    }
+    QString path;
+    const int fd = createExclusive(
+        where, [&](quint32 n, int digits) { return head + hexNumber(n, digits) + QStringLiteral(".tmp"); },
+        0600, &path, error);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return path;
+}
+
+bool removeFile(const QString& path, QString* error)
+{
+    auto refuse = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (path.isEmpty())
+        return refuse(QStringLiteral("No file name was given."));
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
+        return refuse(QStringLiteral("%1 is a pattern, not one file.").arg(nativeDisplay(path)));
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return refuse(QStringLiteral("Cannot delete %1: %2").arg(nativeDisplay(path), systemError(errno)));
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return refuse(QStringLiteral("%1 is not a file.").arg(nativeDisplay(path)));
+    if (::unlink(native.constData()) != 0)
+        return refuse(QStringLiteral("Cannot delete %1: %2").arg(nativeDisplay(path), systemError(errno)));
+    return true;
+}
+
+QString findNoCase(const QString& folder, const QString& name)
+{
+    const QString exact = joinPath(folder, name);
+    if (QFileInfo::exists(exact) || QFileInfo(exact).isSymLink())
+        return exact;
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return joinPath(folder, entry);
+    }
+    return exact;
+}
+
+// ---------------------------------------------------------------------------
+
+struct SafeWriter::Impl {
+    QString target;   // as given
+    QString resolved; // the file actually replaced (through a symbolic link)
+    QString temp;
+    int fd = -1;
+    QFile file;
+    QString error;
+    bool failed = false;
+    mode_t mode = 0644;
+    bool replacing = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+
+    void drop()
+    {
+        if (file.isOpen())
+            file.close();
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (!temp.isEmpty()) {
+            ::unlink(QFile::encodeName(temp).constData());
+            temp.clear();
+        }
+    }
+    bool setError(const QString& text)
+    {
+        if (error.isEmpty())
+            error = text;
+        drop();
+        return false;
+    }
+};
+
+SafeWriter::SafeWriter(const QString& target) : d(std::make_unique<Impl>()) { d->target = target; }
+
+SafeWriter::~SafeWriter() { d->drop(); }
+
+bool SafeWriter::open()
+{
+    if (d->fd >= 0)
+        return true;
+    d->error.clear();
+    d->failed = false;
+    if (d->target.isEmpty() || d->target.endsWith(QLatin1Char('/')))
+        return d->setError(QStringLiteral("No file name was given."));
+
+    QFileInfo info(d->target);
+    d->resolved = QFileInfo(info.absoluteFilePath()).absoluteFilePath();
+    if (info.isSymLink()) {
+        const QString canonical = info.canonicalFilePath();
+        d->resolved = canonical.isEmpty() ? info.symLinkTarget() : canonical;
+    }
+    const QByteArray native = QFile::encodeName(d->resolved);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return d->setError(QStringLiteral("%1 is a folder.").arg(nativeDisplay(d->target)));
+        if (!S_ISREG(st.st_mode))
+            return d->setError(QStringLiteral("%1 is not a file.").arg(nativeDisplay(d->target)));
+        d->replacing = true;
+        d->mode = st.st_mode & 07777;
+        d->uid = st.st_uid;
+        d->gid = st.st_gid;
+    } else if (errno == ENOENT) {
+        d->replacing = false;
+        d->mode = 0666 & ~currentUmask();
+    } else {
+        return d->setError(QStringLiteral("Cannot write %1: %2").arg(nativeDisplay(d->target), systemError(errno)));
+    }
+
+    const QFileInfo resolvedInfo(d->resolved);
+    const QString folder = resolvedInfo.absolutePath();
+    const QString base = resolvedInfo.fileName();
+    QString createError;
+    d->fd = createExclusive(
+        folder,
+        [&](quint32 n, int digits) {
+            return QLatin1Char('.') + base + QLatin1Char('.') + hexNumber(n, digits) + QStringLiteral(".tmp");
+        },
+        0600, &d->temp, &createError);
+    if (d->fd < 0)
+        return d->setError(QStringLiteral("Cannot write %1: %2").arg(nativeDisplay(d->target), createError));
+    if (!d->file.open(d->fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return d->setError(QStringLiteral("Cannot write %1: %2").arg(nativeDisplay(d->target), d->file.errorString()));
+    return true;
+}
+
+QIODevice* SafeWriter::device() { return d->file.isOpen() ? &d->file : nullptr; }
+
+QString SafeWriter::tempPath() const { return d->temp; }
+
+QString SafeWriter::target() const { return d->target; }
+
+QString SafeWriter::errorString() const { return d->error; }
+
+void SafeWriter::fail(const QString& reason)
+{
+    d->failed = true;
+    if (d->error.isEmpty())
+        d->error = reason.isEmpty() ? QStringLiteral("%1 could not be written.").arg(nativeDisplay(d->target)) : reason;
+}
+
+void SafeWriter::cancel() { d->drop(); }
+
+bool SafeWriter::commit()
+{
+    if (d->failed) {
+        d->drop();
+        return false;
+    }
+    if (d->fd < 0)
+        return d->setError(d->error.isEmpty() ? QStringLiteral("%1 was not opened for writing.").arg(nativeDisplay(d->target))
+                                              : d->error);
+    const QString display = nativeDisplay(d->target);
+    if (d->file.isOpen()) {
+        if (!d->file.flush() || d->file.error() != QFileDevice::NoError)
+            return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, d->file.errorString()));
+        d->file.close();
+    }
+    // A writer working by path must have left a regular file there.
+    struct stat st {};
+    const QByteArray tempNative = QFile::encodeName(d->temp);
+    if (::lstat(tempNative.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return d->setError(QStringLiteral("Cannot write %1: the temporary file has gone.").arg(display));
+    struct stat own {};
+    if (::fstat(d->fd, &own) != 0 || own.st_ino != st.st_ino || own.st_dev != st.st_dev) {
+        // Replaced by the writer: sync the file that is there now.
+        ::close(d->fd);
+        d->fd = ::open(tempNative.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (d->fd < 0)
+            return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, systemError(errno)));
+    }
+    if (::fsync(d->fd) != 0)
+        return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, systemError(errno)));
+    if (d->replacing && ::fchown(d->fd, d->uid, d->gid) != 0) {
+        // Not permitted for an ordinary user on someone else's file; the
+        // file then belongs to the writer, as any newly saved file would.
+    }
+    ::fchmod(d->fd, d->mode);
+    const int closeResult = ::close(d->fd);
+    d->fd = -1;
+    if (closeResult != 0)
+        return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, systemError(errno)));
+    if (::rename(tempNative.constData(), QFile::encodeName(d->resolved).constData()) != 0)
+        return d->setError(QStringLiteral("Cannot replace %1: %2").arg(display, systemError(errno)));
+    d->temp.clear();
+    syncFolder(QFileInfo(d->resolved).absolutePath());
+    return true;
+}
+
+namespace {
+
+// Runs the writer on an opened SafeWriter and commits what it wrote.
+WriteResult runWriter(SafeWriter& w, const std::function<bool(QString&)>& write)
+{
+    QString error;
+    if (!write(error)) {
+        w.fail(error);
+        w.commit();
+        return {false, w.errorString()};
+    }
+    if (!w.commit())
+        return {false, w.errorString()};
+    return {true, {}};
+}
+
+} // namespace
+
+WriteResult safeReplace(const QString& path, const DeviceWriter& writer)
+{
+    SafeWriter w(path);
+    if (!w.open())
+        return {false, w.errorString()};
+    return runWriter(w, [&](QString& error) { return writer(*w.device(), error); });
+}
+
+WriteResult safeReplaceViaPath(const QString& path, const PathWriter& writer)
+{
+    SafeWriter w(path);
+    if (!w.open())
+        return {false, w.errorString()};
+    w.device()->close();
+    return runWriter(w, [&](QString& error) { return writer(w.tempPath(), error); });
+}
+
+WriteResult safeReplace(const QString& path, const QByteArray& contents)
+{
+    return safeReplace(path, [&](QIODevice& out, QString& error) {
+        if (out.write(contents) != contents.size()) {
+            error = out.errorString();
+            return false;
+        }
+        return true;
+    });
+}
+
+} // namespace orv::files
