@@ -21,16 +21,14 @@ std::atomic<double> overrideY{0.0};
 
 bool usable(double v) { return std::isfinite(v) && v > 0.0; }
 
+// Read on every call, so a test may pin or release the factor at run time.
 double fromEnvironment()
 {
-    static const double pinned = [] {
-        const QByteArray text = qgetenv("ORVANE_TWIPS_PER_PIXEL").trimmed();
-        if (text.isEmpty())
-            return 0.0;
-        const double v = orv::basic::Val(QString::fromLatin1(text));
-        return usable(v) ? v : 0.0;
-    }();
-    return pinned;
+    const QByteArray text = qgetenv("ORVANE_TWIPS_PER_PIXEL").trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    const double v = orv::basic::Val(QString::fromLatin1(text));
+    return usable(v) ? v : 0.0;
 }
 
 double fromScreen(bool horizontal)
