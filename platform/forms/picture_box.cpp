@@ -1,0 +1,98 @@
+#include "forms/picture_box.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace orv::forms {
+
+namespace {
+
+// The picture boxes' design default: the system button face.
+constexpr OleColor kDefaultBack = 0x8000000Fu;
+
+QImage rgb32(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+PictureBox::PictureBox(QWidget* parent)
+    : BasicMouseWidget(parent), backColor_(kDefaultBack)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    rebuildImage(false);
+}
+
+void PictureBox::setBackColor(OleColor color)
+{
+    backColor_ = color;
+    rebuildImage(false);
+    refresh();
+}
+
+void PictureBox::setPicture(const QImage& picture)
+{
+    picture_ = picture.isNull() ? QImage() : rgb32(picture);
+    applyAutoSize();
+    rebuildImage(false);
+    refresh();
+}
+
+void PictureBox::clearPicture()
+{
+    picture_ = QImage();
+    rebuildImage(false);
+    refresh();
+}
+
+void PictureBox::setAutoSize(bool on)
+{
+    autoSize_ = on;
+    applyAutoSize();
+}
+
+void PictureBox::applyAutoSize()
+{
+    if (autoSize_ && !picture_.isNull() && picture_.size() != size())
+        resize(picture_.size()); // resizeEvent keeps the image in step
+}
+
+void PictureBox::refresh() { update(); }
+
+void PictureBox::cls()
+{
+    rebuildImage(false);
+    refresh();
+}
+
+void PictureBox::rebuildImage(bool keepDrawings)
+{
+    const QSize sz(std::max(width(), 1), std::max(height(), 1));
+    QImage next(sz, QImage::Format_RGB32);
+    next.fill(toQRgb(backColor_));
+    QPainter p(&next);
+    if (keepDrawings && !image_.isNull())
+        p.drawImage(0, 0, image_);
+    else if (!picture_.isNull())
+        p.drawImage(0, 0, picture_);
+    p.end();
+    image_ = next;
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (image_.size() != size())
+        rebuildImage(true);
+}
+
+void PictureBox::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    const QRect r = event->rect();
+    p.fillRect(r, toQColor(backColor_));
+    p.drawImage(r.topLeft(), image_, r);
+}
+
+} // namespace orv::forms

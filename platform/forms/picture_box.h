@@ -1,0 +1,68 @@
+#pragma once
+// A picture box with a persistent image: what is drawn on it stays in an
+// RGB32 QImage the size of the box, which paints the box. The box works in
+// pixels. It may be hidden and still be drawn on (a work picture).
+//
+// Layers, as the programs expect them: the Picture (a picture put into the
+// box) lies under the drawings; Cls clears the drawings to the back colour
+// and leaves the Picture; setting a Picture or the back colour starts the
+// persistent image afresh from back colour + Picture.
+
+#include "color/color.h"
+
+#include <QImage>
+#include "forms/mouse_args.h"
+
+namespace orv::forms {
+
+class PictureBox : public BasicMouseWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+
+    // Back colour (system colours allowed; drawn translated).
+    OleColor backColor() const { return backColor_; }
+    void setBackColor(OleColor color);
+
+    // The Picture. Setting one sizes the box to it when AutoSize is on.
+    bool hasPicture() const { return !picture_.isNull(); }
+    const QImage& picture() const { return picture_; }
+    void setPicture(const QImage& picture);
+    void clearPicture();
+    // Picture = Image: the persistent image becomes the Picture.
+    void pictureFromImage() { setPicture(image_); }
+
+    bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
+
+    // The persistent image: the drawing surface (RGB32, the box's size).
+    // Draw on it, then call refresh() to show the change.
+    QImage& image() { return image_; }
+    const QImage& image() const { return image_; }
+    void refresh();
+
+    // Cls: the drawings are gone; back colour, then the Picture at (0, 0).
+    void cls();
+
+    // Scale in pixels: the drawing area's size.
+    int scaleWidth() const { return width(); }
+    int scaleHeight() const { return height(); }
+
+    // Sizes the box (and its image, keeping what fits) in pixels.
+    void setSizePixels(int w, int h) { resize(w, h); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuildImage(bool keepDrawings);
+    void applyAutoSize();
+
+    OleColor backColor_;
+    QImage picture_;
+    QImage image_;
+    bool autoSize_ = false;
+};
+
+} // namespace orv::forms

@@ -1,0 +1,335 @@
+#include "forms/ui_services.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace orv::forms {
+
+namespace {
+
+QString& titleStore()
+{
+    static QString title;
+    return title;
+}
+
+UiServices*& installed()
+{
+    static UiServices* services = nullptr;
+    return services;
+}
+
+QtUiServices& qtServices()
+{
+    static QtUiServices services;
+    return services;
+}
+
+QString titleOf(const MessageRequest& r)
+{
+    return r.title.isEmpty() ? programTitle() : r.title;
+}
+
+QWidget* dialogParent()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+int clampedIndex(int index, qsizetype count)
+{
+    return (index >= 1 && index <= count) ? index : 1;
+}
+
+} // namespace
+
+void setProgramTitle(const QString& title) { titleStore() = title; }
+QString programTitle() { return titleStore(); }
+
+QList<MsgAnswer> answersOf(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OK: return {MsgAnswer::OK};
+    case MsgButtons::OKCancel: return {MsgAnswer::OK, MsgAnswer::Cancel};
+    case MsgButtons::AbortRetryIgnore: return {MsgAnswer::Abort, MsgAnswer::Retry, MsgAnswer::Ignore};
+    case MsgButtons::YesNoCancel: return {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Cancel};
+    case MsgButtons::YesNo: return {MsgAnswer::Yes, MsgAnswer::No};
+    case MsgButtons::RetryCancel: return {MsgAnswer::Retry, MsgAnswer::Cancel};
+    }
+    return {MsgAnswer::OK};
+}
+
+int escapeAnswerOf(MsgButtons buttons)
+{
+    const auto answers = answersOf(buttons);
+    if (answers.contains(MsgAnswer::Cancel))
+        return static_cast<int>(MsgAnswer::Cancel);
+    if (answers.size() == 1)
+        return static_cast<int>(answers.front());
+    return 0;
+}
+
+QList<FileFilter> parseFilter(const QString& basicFilter)
+{
+    QList<FileFilter> out;
+    QStringList parts = basicFilter.split(u'|');
+    // "A|*.a|" ends in an empty part: the trailing bar closes the list.
+    if (!parts.isEmpty() && parts.back().isEmpty() && parts.size() % 2 == 1)
+        parts.removeLast();
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        FileFilter f;
+        f.label = parts[i];
+        if (i + 1 < parts.size()) {
+            for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+                const QString t = p.trimmed();
+                if (!t.isEmpty())
+                    f.patterns << t;
+            }
+        }
+        if (f.patterns.isEmpty())
+            f.patterns << QStringLiteral("*");
+        if (f.label.isEmpty() && i + 1 >= parts.size())
+            continue; // a lone empty tail is no filter
+        out << f;
+    }
+    return out;
+}
+
+QStringList toQtNameFilters(const QList<FileFilter>& filters)
+{
+    QStringList out;
+    for (const FileFilter& f : filters) {
+        // Qt reads the patterns from the last parenthesised group, so a
+        // label that already shows "(*.ovc)" keeps its text.
+        QString label = f.label.isEmpty() ? f.patterns.join(u' ') : f.label;
+        out << label + QStringLiteral(" (") + f.patterns.join(u' ') + u')';
+    }
+    return out;
+}
+
+// ---- Qt ------------------------------------------------------------------
+
+MsgAnswer QtUiServices::messageBox(const MessageRequest& r)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(titleOf(r));
+    box.setText(r.text);
+    switch (r.icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    }
+    const auto answers = answersOf(r.buttons);
+    QList<QPair<QPushButton*, MsgAnswer>> map;
+    for (MsgAnswer a : answers) {
+        QMessageBox::StandardButton sb = QMessageBox::Ok;
+        switch (a) {
+        case MsgAnswer::OK: sb = QMessageBox::Ok; break;
+        case MsgAnswer::Cancel: sb = QMessageBox::Cancel; break;
+        case MsgAnswer::Abort: sb = QMessageBox::Abort; break;
+        case MsgAnswer::Retry: sb = QMessageBox::Retry; break;
+        case MsgAnswer::Ignore: sb = QMessageBox::Ignore; break;
+        case MsgAnswer::Yes: sb = QMessageBox::Yes; break;
+        case MsgAnswer::No: sb = QMessageBox::No; break;
+        }
+        map.append({box.addButton(sb), a});
+    }
+    const int def = (r.defaultButton >= 1 && r.defaultButton <= map.size()) ? r.defaultButton : 1;
+    box.setDefaultButton(map[def - 1].first);
+    const int esc = escapeAnswerOf(r.buttons);
+    for (const auto& [button, answer] : map)
+        if (static_cast<int>(answer) == esc)
+            box.setEscapeButton(button);
+    box.exec();
+    for (const auto& [button, answer] : map)
+        if (box.clickedButton() == button)
+            return answer;
+    // Closed without a button where the set has no escape answer.
+    return esc ? static_cast<MsgAnswer>(esc) : answers.front();
+}
+
+FileDialogResult QtUiServices::fileDialog(const FileDialogRequest& r)
+{
+    const QList<FileFilter> filters = parseFilter(r.filter);
+    const QStringList nameFilters = toQtNameFilters(filters);
+    const bool open = r.kind == FileDialogRequest::Open;
+
+    QFileDialog dialog(dialogParent());
+    dialog.setWindowTitle(!r.title.isEmpty() ? r.title : open ? QStringLiteral("Open") : QStringLiteral("Save"));
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    if (open)
+        dialog.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles
+                                         : r.fileMustExist ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+    else
+        dialog.setFileMode(QFileDialog::AnyFile);
+    if (!open && !r.overwritePrompt)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!nameFilters.isEmpty()) {
+        dialog.setNameFilters(nameFilters);
+        dialog.selectNameFilter(nameFilters[clampedIndex(r.filterIndex, nameFilters.size()) - 1]);
+    }
+    if (!r.initialFolder.isEmpty())
+        dialog.setDirectory(r.initialFolder);
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(r.fileName);
+
+    FileDialogResult result;
+    result.filterIndex = clampedIndex(r.filterIndex, nameFilters.size());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return result;
+    result.accepted = true;
+    result.fileNames = dialog.selectedFiles();
+    result.fileName = result.fileNames.front();
+    const qsizetype chosen = nameFilters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0)
+        result.filterIndex = static_cast<int>(chosen) + 1;
+    return result;
+}
+
+std::int32_t QtUiServices::colorDialog(const ColorRequest& r)
+{
+    QColorDialog dialog(dialogParent());
+    if (r.useInitial)
+        dialog.setCurrentColor(toQColor(r.initial));
+    else
+        dialog.setCurrentColor(Qt::black);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return static_cast<std::int32_t>(fromQColor(dialog.selectedColor()));
+}
+
+FontDialogResult QtUiServices::fontDialog(const FontRequest& r)
+{
+    QFont initial(r.initial.name);
+    if (r.initial.size > 0)
+        initial.setPointSizeF(r.initial.size);
+    initial.setBold(r.initial.bold);
+    initial.setItalic(r.initial.italic);
+    initial.setUnderline(r.initial.underline);
+    initial.setStrikeOut(r.initial.strikethrough);
+
+    QFontDialog dialog(initial, dialogParent());
+    dialog.setWindowTitle(r.title.isEmpty() ? QStringLiteral("Font") : r.title);
+    FontDialogResult result;
+    result.font = r.initial;
+    if (dialog.exec() != QDialog::Accepted)
+        return result;
+    const QFont f = dialog.selectedFont();
+    result.accepted = true;
+    result.font.name = f.family();
+    result.font.size = f.pointSizeF();
+    result.font.bold = f.bold();
+    result.font.italic = f.italic();
+    result.font.underline = r.effects && f.underline();
+    result.font.strikethrough = r.effects && f.strikeOut();
+    // Qt's font dialog has no colour; the colour stays as it came in.
+    return result;
+}
+
+// ---- scripted ------------------------------------------------------------
+
+MsgAnswer ScriptedUiServices::messageBox(const MessageRequest& r)
+{
+    MessageRequest shown = r;
+    shown.title = titleOf(r);
+    messages.push_back(shown);
+    if (!answers.empty()) {
+        const MsgAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    const int esc = escapeAnswerOf(r.buttons);
+    return esc ? static_cast<MsgAnswer>(esc) : answersOf(r.buttons).front();
+}
+
+FileDialogResult ScriptedUiServices::fileDialog(const FileDialogRequest& r)
+{
+    fileRequests.push_back(r);
+    if (files.empty()) {
+        FileDialogResult cancelled;
+        cancelled.filterIndex = r.filterIndex;
+        return cancelled;
+    }
+    FileDialogResult a = files.front();
+    files.pop_front();
+    if (a.accepted && a.fileNames.isEmpty() && !a.fileName.isEmpty())
+        a.fileNames << a.fileName;
+    if (!a.accepted)
+        a.filterIndex = r.filterIndex;
+    return a;
+}
+
+void ScriptedUiServices::queueFile(const QString& fileName, int filterIndex)
+{
+    FileDialogResult r;
+    r.accepted = true;
+    r.fileName = fileName;
+    r.fileNames << fileName;
+    r.filterIndex = filterIndex;
+    files.push_back(r);
+}
+
+std::int32_t ScriptedUiServices::colorDialog(const ColorRequest& r)
+{
+    colorRequests.push_back(r);
+    if (colors.empty())
+        return -1;
+    const std::int32_t c = colors.front();
+    colors.pop_front();
+    return c;
+}
+
+FontDialogResult ScriptedUiServices::fontDialog(const FontRequest& r)
+{
+    fontRequests.push_back(r);
+    if (fonts.empty()) {
+        FontDialogResult cancelled;
+        cancelled.font = r.initial;
+        return cancelled;
+    }
+    const FontDialogResult a = fonts.front();
+    fonts.pop_front();
+    return a;
+}
+
+// ---- process-wide --------------------------------------------------------
+
+UiServices& ui()
+{
+    if (UiServices* s = installed())
+        return *s;
+    return qtServices();
+}
+
+void setUiServices(UiServices* services) { installed() = services; }
+
+ScopedUiServices::ScopedUiServices(UiServices* services)
+    : previous_(installed())
+{
+    installed() = services;
+}
+
+ScopedUiServices::~ScopedUiServices() { installed() = previous_; }
+
+MsgAnswer msgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title)
+{
+    MessageRequest r;
+    r.text = text;
+    r.buttons = buttons;
+    r.icon = icon;
+    r.title = title;
+    return ui().messageBox(r);
+}
+
+std::int32_t pickColor(const ColorRequest& request) { return ui().colorDialog(request); }
+
+} // namespace orv::forms
