@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+
+#include "file_helpers.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,18 +18,8 @@ using namespace orv::files;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using orv::testing::readAll;
+using orv::testing::writeAll;
 
 mode_t modeOf(const QString& path)
 {

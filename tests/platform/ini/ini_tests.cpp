@@ -10,23 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "../files/file_helpers.h"
+
 using namespace orv::ini;
 using orv::basic::Str;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using orv::testing::readAll;
+using orv::testing::writeAll;
 
 // A colour collection file as the classic writer leaves it: keys " 0" to
 // " 77" with values in Str form, CR LF line ends; `line` makes one line.
