@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "file_helpers.h"
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -250,6 +252,27 @@ TEST(SafeReplace, ReadOnlyFolderKeepsTheOldFile)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(readAll(p), "old");
+}
+
+TEST(SafeReplace, AFullDiskKeepsTheOldFile)
+{
+    // A file-size limit fails writes the way a full disk does, even for root.
+    QTemporaryDir dir;
+    const QString p = dir.filePath(QStringLiteral("big.bmp"));
+    writeAll(p, "old");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const WriteResult r = safeReplace(p, QByteArray(100000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(readAll(p), "old");
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("big.bmp")});
 }
 
 TEST(SafeReplace, ThroughALinkTheDestinationIsRewritten)
