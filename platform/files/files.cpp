@@ -274,7 +274,7 @@ bool SafeWriter::open()
         return d->setError(QStringLiteral("No file name was given."));
 
     QFileInfo info(d->target);
-    d->resolved = QFileInfo(info.absoluteFilePath()).absoluteFilePath();
+    d->resolved = info.absoluteFilePath();
     if (info.isSymLink()) {
         const QString canonical = info.canonicalFilePath();
         d->resolved = canonical.isEmpty() ? info.symLinkTarget() : canonical;
