@@ -66,7 +66,7 @@ void PictureBox::cls()
     refresh();
 }
 
-void PictureBox::rebuildImage(bool keepDrawings)
+void PictureBox::rebuildImage(bool keepDrawings) const
 {
     const QSize sz(std::max(width(), 1), std::max(height(), 1));
     QImage next(sz, QImage::Format_RGB32);
@@ -80,11 +80,29 @@ void PictureBox::rebuildImage(bool keepDrawings)
     image_ = next;
 }
 
+void PictureBox::syncSize() const
+{
+    const QSize want(std::max(width(), 1), std::max(height(), 1));
+    if (image_.size() != want)
+        rebuildImage(true);
+}
+
+QImage& PictureBox::image()
+{
+    syncSize();
+    return image_;
+}
+
+const QImage& PictureBox::image() const
+{
+    syncSize();
+    return image_;
+}
+
 void PictureBox::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (image_.size() != size())
-        rebuildImage(true);
+    syncSize();
 }
 
 void PictureBox::paintEvent(QPaintEvent* event)
@@ -92,7 +110,7 @@ void PictureBox::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const QRect r = event->rect();
     p.fillRect(r, toQColor(backColor_));
-    p.drawImage(r.topLeft(), image_, r);
+    p.drawImage(r.topLeft(), image(), r);
 }
 
 } // namespace orv::forms

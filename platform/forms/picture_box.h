@@ -30,15 +30,17 @@ public:
     void setPicture(const QImage& picture);
     void clearPicture();
     // Picture = Image: the persistent image becomes the Picture.
-    void pictureFromImage() { setPicture(image_); }
+    void pictureFromImage() { setPicture(image()); }
 
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
 
     // The persistent image: the drawing surface (RGB32, the box's size).
     // Draw on it, then call refresh() to show the change.
-    QImage& image() { return image_; }
-    const QImage& image() const { return image_; }
+    // (A hidden box gets no resize events, so the image follows the size
+    // whenever it is asked for.)
+    QImage& image();
+    const QImage& image() const;
     void refresh();
 
     // Cls: the drawings are gone; back colour, then the Picture at (0, 0).
@@ -56,12 +58,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuildImage(bool keepDrawings);
+    void rebuildImage(bool keepDrawings) const;
+    void syncSize() const;
     void applyAutoSize();
 
     OleColor backColor_;
     QImage picture_;
-    QImage image_;
+    mutable QImage image_;
     bool autoSize_ = false;
 };
 

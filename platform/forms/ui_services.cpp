@@ -47,6 +47,17 @@ int clampedIndex(int index, qsizetype count)
     return (index >= 1 && index <= count) ? index : 1;
 }
 
+// The front of a queue of answers, or `fallback` when it is empty.
+template <class T>
+T takeFront(std::deque<T>& queue, T fallback)
+{
+    if (queue.empty())
+        return fallback;
+    T a = std::move(queue.front());
+    queue.pop_front();
+    return a;
+}
+
 } // namespace
 
 void setProgramTitle(const QString& title) { titleStore() = title; }
@@ -242,25 +253,17 @@ MsgAnswer ScriptedUiServices::messageBox(const MessageRequest& r)
     MessageRequest shown = r;
     shown.title = titleOf(r);
     messages.push_back(shown);
-    if (!answers.empty()) {
-        const MsgAnswer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    const int esc = escapeAnswerOf(r.buttons);
-    return esc ? static_cast<MsgAnswer>(esc) : answersOf(r.buttons).front();
+    if (!answers.empty())
+        return takeFront(answers, MsgAnswer::OK);
+    const auto offered = answersOf(r.buttons);
+    const int def = (r.defaultButton >= 1 && r.defaultButton <= offered.size()) ? r.defaultButton : 1;
+    return offered[def - 1];
 }
 
 FileDialogResult ScriptedUiServices::fileDialog(const FileDialogRequest& r)
 {
     fileRequests.push_back(r);
-    if (files.empty()) {
-        FileDialogResult cancelled;
-        cancelled.filterIndex = r.filterIndex;
-        return cancelled;
-    }
-    FileDialogResult a = files.front();
-    files.pop_front();
+    FileDialogResult a = takeFront(files, FileDialogResult{});
     if (a.accepted && a.fileNames.isEmpty() && !a.fileName.isEmpty())
         a.fileNames << a.fileName;
     if (!a.accepted)
@@ -281,24 +284,15 @@ void ScriptedUiServices::queueFile(const QString& fileName, int filterIndex)
 std::int32_t ScriptedUiServices::colorDialog(const ColorRequest& r)
 {
     colorRequests.push_back(r);
-    if (colors.empty())
-        return -1;
-    const std::int32_t c = colors.front();
-    colors.pop_front();
-    return c;
+    return takeFront<std::int32_t>(colors, -1);
 }
 
 FontDialogResult ScriptedUiServices::fontDialog(const FontRequest& r)
 {
     fontRequests.push_back(r);
-    if (fonts.empty()) {
-        FontDialogResult cancelled;
-        cancelled.font = r.initial;
-        return cancelled;
-    }
-    const FontDialogResult a = fonts.front();
-    fonts.pop_front();
-    return a;
+    FontDialogResult cancelled;
+    cancelled.font = r.initial;
+    return takeFront(fonts, cancelled);
 }
 
 // ---- process-wide --------------------------------------------------------

@@ -124,8 +124,8 @@ public:
 };
 
 // Answers from queues, records every request. An empty queue answers as a
-// user who closes the box: a message box gives its escape answer (or its
-// first button when it has none), dialogs are cancelled.
+// user who presses Enter (a message box gives its default button's answer)
+// and cancels every dialog.
 class ScriptedUiServices : public UiServices {
 public:
     MsgAnswer messageBox(const MessageRequest& request) override;
