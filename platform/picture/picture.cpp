@@ -1,0 +1,260 @@
+#include "picture/picture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace orv::picture {
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+quint16 u16(const QByteArray& b, int at)
+{
+    return at + 2 <= b.size() ? qFromLittleEndian<quint16>(b.constData() + at) : 0;
+}
+
+quint32 u32(const QByteArray& b, int at)
+{
+    return at + 4 <= b.size() ? qFromLittleEndian<quint32>(b.constData() + at) : 0;
+}
+
+bool startsWith(const QByteArray& b, const char* sig, int n)
+{
+    return b.size() >= n && std::memcmp(b.constData(), sig, n) == 0;
+}
+
+// A bare DIB becomes a BMP file by putting the 14-byte file header in front;
+// the pixel offset follows the header, the masks and the colour table.
+QByteArray dibToBmp(const QByteArray& dib)
+{
+    const quint32 headerSize = u32(dib, 0);
+    qint64 tableBytes = 0;
+    if (headerSize == 12) {
+        const int bits = u16(dib, 10);
+        if (bits <= 8)
+            tableBytes = 3LL << bits;
+    } else {
+        const int bits = u16(dib, 14);
+        const quint32 compression = u32(dib, 16);
+        const quint32 used = u32(dib, 32);
+        if (used != 0 && used <= 256)
+            tableBytes = 4LL * used;
+        else if (bits <= 8)
+            tableBytes = 4LL << bits;
+        if (headerSize == 40 && compression == 3)
+            tableBytes += 12;
+        else if (headerSize == 40 && compression == 6)
+            tableBytes += 16;
+    }
+    const qint64 offset = 14 + qint64(headerSize) + tableBytes;
+    const qint64 fileSize = 14 + qint64(dib.size());
+    QByteArray bmp(14, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    qToLittleEndian<quint32>(quint32(fileSize), bmp.data() + 2);
+    qToLittleEndian<quint32>(quint32(offset), bmp.data() + 10);
+    return bmp + dib;
+}
+
+QImage finish(QImage image)
+{
+    if (image.isNull())
+        return image;
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+}
+
+QImage readWithQt(const QByteArray& bytes, const char* format, QString* error)
+{
+    // The readers' own allocation guard is lower than our size limit; the
+    // declared size is checked here first instead.
+    static const bool limitSet = [] {
+        QImageReader::setAllocationLimit(int(maxPixels * 4 / (1024 * 1024)) + 64);
+        return true;
+    }();
+    (void)limitSet;
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    const QSize declared = reader.size();
+    if (declared.isValid() && !sizeAcceptable(declared.width(), declared.height())) {
+        setError(error, QStringLiteral("The picture is too large (%1 x %2 pixels)")
+                            .arg(declared.width())
+                            .arg(declared.height()));
+        return {};
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        setError(error, QStringLiteral("The picture could not be read: %1").arg(reader.errorString()));
+        return {};
+    }
+    if (!sizeAcceptable(image.width(), image.height())) {
+        setError(error, QStringLiteral("The picture is too large"));
+        return {};
+    }
+    return finish(std::move(image));
+}
+
+} // namespace
+
+bool sizeAcceptable(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= maxSide && height <= maxSide && width * height <= maxPixels;
+}
+
+Kind detectKind(const QByteArray& b)
+{
+    if (startsWith(b, "\x89PNG\r\n\x1a\n", 8))
+        return Kind::Png;
+    if (startsWith(b, "\xff\xd8\xff", 3))
+        return Kind::Jpeg;
+    if (startsWith(b, "GIF87a", 6) || startsWith(b, "GIF89a", 6))
+        return Kind::Gif;
+    if (startsWith(b, "BM", 2) && b.size() >= 18)
+        return Kind::Bmp;
+    if (startsWith(b, "\xd7\xcd\xc6\x9a", 4))
+        return Kind::Wmf;
+    // ICO and CUR: a zero word, the type (1 icon, 2 cursor) and a count.
+    if (b.size() >= 6 && u16(b, 0) == 0 && (u16(b, 2) == 1 || u16(b, 2) == 2) && u16(b, 4) > 0)
+        return u16(b, 2) == 1 ? Kind::Ico : Kind::Cur;
+    // A plain WMF: type 1 or 2, header size 9 words, version 1.0 or 3.0.
+    if (b.size() >= 18 && (u16(b, 0) == 1 || u16(b, 0) == 2) && u16(b, 2) == 9
+        && (u16(b, 4) == 0x0100 || u16(b, 4) == 0x0300))
+        return Kind::Wmf;
+    if (b.size() >= 88 && u32(b, 0) == 1 && u32(b, 40) == 0x464D4520)
+        return Kind::Emf;
+    const quint32 dibHeader = u32(b, 0);
+    if ((dibHeader == 12 || dibHeader == 40 || dibHeader == 52 || dibHeader == 56 || dibHeader == 64
+         || dibHeader == 108 || dibHeader == 124)
+        && b.size() > qint64(dibHeader)) {
+        const int planes = dibHeader == 12 ? u16(b, 8) : u16(b, 12);
+        if (planes == 1)
+            return Kind::Dib;
+    }
+    return Kind::Unknown;
+}
+
+QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Bmp: return QStringLiteral("BMP");
+    case Kind::Dib: return QStringLiteral("DIB");
+    case Kind::Gif: return QStringLiteral("GIF");
+    case Kind::Jpeg: return QStringLiteral("JPEG");
+    case Kind::Png: return QStringLiteral("PNG");
+    case Kind::Ico: return QStringLiteral("ICO");
+    case Kind::Cur: return QStringLiteral("CUR");
+    case Kind::Wmf: return QStringLiteral("WMF");
+    case Kind::Emf: return QStringLiteral("EMF");
+    case Kind::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QImage loadPictureData(const QByteArray& bytes, QString* error)
+{
+    if (bytes.isEmpty()) {
+        setError(error, QStringLiteral("The file is empty"));
+        return {};
+    }
+    switch (detectKind(bytes)) {
+    case Kind::Bmp: return readWithQt(bytes, "bmp", error);
+    case Kind::Dib: return readWithQt(dibToBmp(bytes), "bmp", error);
+    case Kind::Gif: return readWithQt(bytes, "gif", error);
+    case Kind::Jpeg: return readWithQt(bytes, "jpeg", error);
+    case Kind::Png: return readWithQt(bytes, "png", error);
+    case Kind::Ico: return readWithQt(bytes, "ico", error);
+    case Kind::Cur: return readWithQt(bytes, "cur", error);
+    case Kind::Wmf: return renderWmf(bytes, error);
+    case Kind::Emf: return renderEmf(bytes, error);
+    case Kind::Unknown: break;
+    }
+    setError(error, QStringLiteral("The file is not a picture"));
+    return {};
+}
+
+QImage loadPicture(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("The file could not be opened: %1").arg(file.errorString()));
+        return {};
+    }
+    // Bigger than any picture within the limits could reasonably be.
+    if (file.size() > 2LL * 1024 * 1024 * 1024) {
+        setError(error, QStringLiteral("The file is too large"));
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral("The file could not be read: %1").arg(file.errorString()));
+        return {};
+    }
+    return loadPictureData(bytes, error);
+}
+
+QByteArray encodeBmp24(const QImage& source)
+{
+    if (source.isNull())
+        return {};
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const qint64 w = image.width();
+    const qint64 h = image.height();
+    const qint64 stride = (3 * w + 3) & ~qint64(3);
+    const qint64 pixelBytes = stride * h;
+    const qint64 total = 54 + pixelBytes;
+    if (total > 0xFFFFFFFFLL)
+        return {};
+    QByteArray out(total, '\0');
+    char* p = out.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    qToLittleEndian<quint32>(quint32(total), p + 2);
+    qToLittleEndian<quint32>(54, p + 10);
+    qToLittleEndian<quint32>(40, p + 14);
+    qToLittleEndian<qint32>(qint32(w), p + 18);
+    qToLittleEndian<qint32>(qint32(h), p + 22);
+    qToLittleEndian<quint16>(1, p + 26);
+    qToLittleEndian<quint16>(24, p + 28);
+    qToLittleEndian<quint32>(quint32(pixelBytes), p + 34);
+    // 96 DPI in pixels per metre.
+    qToLittleEndian<qint32>(3780, p + 38);
+    qToLittleEndian<qint32>(3780, p + 42);
+    auto* bits = reinterpret_cast<uchar*>(p + 54);
+    for (qint64 y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(int(h - 1 - y)));
+        uchar* dst = bits + y * stride;
+        for (qint64 x = 0; x < w; ++x) {
+            const QRgb c = src[x];
+            dst[0] = uchar(qBlue(c));
+            dst[1] = uchar(qGreen(c));
+            dst[2] = uchar(qRed(c));
+            dst += 3;
+        }
+    }
+    return out;
+}
+
+orv::files::WriteResult savePicture(const QImage& image, const QString& path)
+{
+    if (image.isNull())
+        return {false, QStringLiteral("There is no picture to save")};
+    const QByteArray bmp = encodeBmp24(image);
+    if (bmp.isEmpty())
+        return {false, QStringLiteral("The picture is too large for a BMP file")};
+    return orv::files::safeReplace(path, bmp);
+}
+
+} // namespace orv::picture

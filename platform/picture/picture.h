@@ -1,0 +1,48 @@
+#pragma once
+// The system picture loader and SavePicture: pictures read by their content
+// (never by their extension) and a picture written as a 24-bit BMP file.
+//
+// Read: BMP, a bare DIB (a bitmap-info header without the file header), GIF
+// (first frame), JPEG, PNG, ICO and CUR (first image), WMF (placeable or
+// plain) and EMF, the metafiles drawn at their own size on a transparent
+// ground. A picture with transparency comes back as ARGB32 premultiplied,
+// every other one as RGB32. Declared sizes above 32,767 pixels a side or
+// 256 megapixels are refused before anything is decoded.
+
+#include "files/files.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace orv::picture {
+
+enum class Kind { Unknown, Bmp, Dib, Gif, Jpeg, Png, Ico, Cur, Wmf, Emf };
+
+// What the bytes are, by their first bytes.
+Kind detectKind(const QByteArray& bytes);
+QString kindName(Kind kind);
+
+// Largest picture the readers accept.
+constexpr int maxSide = 32767;
+constexpr qint64 maxPixels = 256LL * 1024 * 1024;
+bool sizeAcceptable(qint64 width, qint64 height);
+
+// A null image with the reason in *error when the bytes are no picture this
+// loader reads, are damaged, or declare a size beyond the limits.
+QImage loadPictureData(const QByteArray& bytes, QString* error = nullptr);
+QImage loadPicture(const QString& path, QString* error = nullptr);
+
+// The picture as a 24-bit bottom-up BMP file (alpha dropped). Empty when
+// the picture is null.
+QByteArray encodeBmp24(const QImage& image);
+
+// Writes the picture as a 24-bit BMP through safe replace: on failure an
+// existing file is left byte-identical.
+orv::files::WriteResult savePicture(const QImage& image, const QString& path);
+
+// Metafile renderers (also reached through loadPictureData).
+QImage renderWmf(const QByteArray& bytes, QString* error = nullptr);
+QImage renderEmf(const QByteArray& bytes, QString* error = nullptr);
+
+} // namespace orv::picture

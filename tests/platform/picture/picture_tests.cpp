@@ -1,0 +1,222 @@
+#include "picture/picture.h"
+#include "picture_fixtures.h"
+#include "readonly_folder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orv::picture;
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours.
+QImage pattern(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 71) & 0xFF, (x * y + 13) & 0xFF));
+    return img;
+}
+
+QByteArray encodeWithQt(const QImage& img, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    EXPECT_TRUE(writer.write(img)) << format;
+    return bytes;
+}
+
+int maxChannelDiff(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(PictureLoader, ReadsRasterFormatsByContentWithTheirSizeAndPixels)
+{
+    const QImage src = pattern(7, 5);
+    QByteArray cur = encodeWithQt(src, "ico");
+    cur[2] = 2; // same directory layout, cursor type
+    const QByteArray bmp = encodeBmp24(src);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Kind kind;
+        int tolerance;
+    } cases[] = {
+        {"bmp", bmp, Kind::Bmp, 0},
+        {"dib", bmp.mid(14), Kind::Dib, 0},
+        {"png", encodeWithQt(src, "png"), Kind::Png, 0},
+        {"ico", encodeWithQt(src, "ico"), Kind::Ico, 0},
+        {"cur", cur, Kind::Cur, 0},
+        {"qt bmp", encodeWithQt(src, "bmp"), Kind::Bmp, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detectKind(c.bytes), c.kind);
+        QString error;
+        const QImage img = loadPictureData(c.bytes, &error);
+        ASSERT_FALSE(img.isNull()) << error.toStdString();
+        ASSERT_EQ(img.size(), src.size());
+        EXPECT_LE(maxChannelDiff(img, src), c.tolerance);
+    }
+}
+
+TEST(PictureLoader, JpegWithinToleranceAndGifWithItsPalette)
+{
+    const QImage smooth = [] {
+        QImage img(40, 24, QImage::Format_RGB32);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 40; ++x)
+                img.setPixel(x, y, qRgb(x * 6, y * 10, 128));
+        return img;
+    }();
+    const QImage jpg = loadPictureData(encodeWithQt(smooth, "jpeg", 95));
+    ASSERT_EQ(jpg.size(), smooth.size());
+    EXPECT_LE(maxChannelDiff(jpg, smooth), 12);
+
+    const QRgb palette[4] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(255, 255, 255)};
+    const QByteArray gif = picfix::gif(5, 3, palette, [](int x, int y) { return (x + y) % 4; });
+    EXPECT_EQ(detectKind(gif), Kind::Gif);
+    QString error;
+    const QImage img = loadPictureData(gif, &error);
+    ASSERT_EQ(img.size(), QSize(5, 3)) << error.toStdString();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(img.pixel(x, y) | 0xFF000000u, palette[(x + y) % 4]) << x << "," << y;
+}
+
+TEST(PictureLoader, MetafilesAreDrawnAtTheirOwnSize)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Kind kind;
+    } cases[] = {{"wmf", picfix::wmf(100, 50), Kind::Wmf}, {"emf", picfix::emf(100, 50), Kind::Emf}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detectKind(c.bytes), c.kind);
+        QString error;
+        const QImage img = loadPictureData(c.bytes, &error);
+        ASSERT_FALSE(img.isNull()) << error.toStdString();
+        EXPECT_EQ(img.size(), QSize(100, 50));
+        // The drawn half is red, the undrawn half lets the ground through.
+        EXPECT_EQ(img.pixel(20, 25), qRgb(255, 0, 0));
+        EXPECT_EQ(qAlpha(img.pixel(80, 25)), 0);
+    }
+}
+
+TEST(PictureLoader, RefusesDamagedEmptyOversizedAndForeignData)
+{
+    const QByteArray png = encodeWithQt(pattern(30, 30), "png");
+    const QByteArray jpg = encodeWithQt(pattern(30, 30), "jpeg");
+    QByteArray hugeBmp = encodeBmp24(pattern(2, 2));
+    qToLittleEndian<qint32>(40000, hugeBmp.data() + 18);
+    QByteArray hugeEmf = picfix::emf(100, 50);
+    qToLittleEndian<qint32>(2540 * 400, hugeEmf.data() + 32); // 400 inches wide
+    QByteArray corruptJpeg = jpg.left(20) + QByteArray(200, '\x55');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"text", "just some words, no picture here"},
+        {"truncated png", png.left(png.size() / 2)},
+        {"corrupt jpeg", corruptJpeg},
+        {"bmp of 40000 pixels", hugeBmp},
+        {"emf of 400 inches", hugeEmf},
+        {"truncated emf", picfix::emf(100, 50).left(60)},
+        {"wmf header only", picfix::wmf(100, 50).left(30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_TRUE(loadPictureData(c.bytes, &error).isNull());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(PictureLoader, FileErrorsAreReported)
+{
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_TRUE(loadPicture(dir.filePath("missing.bmp"), &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_TRUE(loadPicture(dir.path(), &error).isNull()); // a folder
+    EXPECT_FALSE(error.isEmpty());
+    // A PNG that carries a BMP name is still read as what it is.
+    writeFile(dir.filePath("pic.bmp"), encodeWithQt(pattern(3, 3), "png"));
+    EXPECT_EQ(loadPicture(dir.filePath("pic.bmp")).size(), QSize(3, 3));
+}
+
+TEST(SavePicture, WritesA24BitBottomUpBmpWithPaddedRows)
+{
+    for (int w : {1, 4, 5, 1000}) {
+        SCOPED_TRACE(w);
+        const QImage src = pattern(w, 3);
+        const QByteArray bmp = encodeBmp24(src);
+        const int stride = (3 * w + 3) & ~3;
+        ASSERT_EQ(bmp.size(), 54 + stride * 3);
+        EXPECT_EQ(qFromLittleEndian<quint16>(bmp.constData() + 28), 24);
+        EXPECT_EQ(qFromLittleEndian<qint32>(bmp.constData() + 22), 3); // bottom-up
+        // First stored row is the picture's bottom row, blue first.
+        const QRgb bottomLeft = src.pixel(0, 2);
+        EXPECT_EQ(uchar(bmp[54]), qBlue(bottomLeft));
+        EXPECT_EQ(uchar(bmp[56]), qRed(bottomLeft));
+        EXPECT_EQ(loadPictureData(bmp).convertToFormat(QImage::Format_RGB32), src);
+    }
+}
+
+TEST(SavePicture, FailedWritesLeaveTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("keep.bmp");
+    writeFile(target, "old contents");
+    EXPECT_FALSE(savePicture(QImage(), target).ok);
+    EXPECT_EQ(readFile(target), QByteArray("old contents"));
+
+    EXPECT_FALSE(savePicture(pattern(2, 2), dir.filePath("no/such/folder/x.bmp")).ok);
+
+    {
+        ReadOnlyFolder lock(dir.path());
+        if (!lock.ok())
+            GTEST_SKIP() << "cannot make a read-only folder here";
+        const auto result = savePicture(pattern(2, 2), target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    EXPECT_EQ(readFile(target), QByteArray("old contents"));
+    ASSERT_TRUE(savePicture(pattern(2, 2), target).ok);
+    EXPECT_EQ(loadPicture(target).size(), QSize(2, 2));
+}
