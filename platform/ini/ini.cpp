@@ -291,7 +291,8 @@ Load loadFile(const QString& path, QByteArray& bytes, QString* error, bool whole
     QFile file(path);
     if (!file.exists())
         return Load::Missing;
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    // Only regular files: a pipe or device could block or never end.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
         return Load::Failed;

@@ -144,6 +144,9 @@ TEST(IniRead, MissingFileSectionOrKeyGivesTheDefault)
     EXPECT_EQ(readString(missing, QStringLiteral("S"), QStringLiteral("k")), QString());
     EXPECT_EQ(readString(QString(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
     EXPECT_EQ(readString(f.dir.path(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+    // A device is not a file: read as missing, never read for ever.
+    EXPECT_EQ(readString(QStringLiteral("/dev/zero"), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")),
+              QStringLiteral("d"));
     EXPECT_TRUE(readSections(missing).isEmpty());
 
     ASSERT_TRUE(writeString(missing, QStringLiteral("S"), QStringLiteral("k"), QString()));
