@@ -93,3 +93,11 @@ TEST(Basic, TruthText)
     EXPECT_FALSE(TextToBool(u"0", true));
     EXPECT_TRUE(TextToBool(u"garbage", true));
 }
+
+TEST(TestEnvironment, RegistrationPassesEveryVariable)
+{
+    EXPECT_EQ(qgetenv("ORVANE_PROBE_A"), QByteArray("1"));
+    EXPECT_EQ(qgetenv("ORVANE_PROBE_B"), QByteArray("x y"));
+    EXPECT_EQ(qgetenv("ORVANE_TWIPS_PER_PIXEL"), QByteArray("15"));
+    EXPECT_FALSE(qgetenv("ORVANE_BIN_DIR").isEmpty());
+}
