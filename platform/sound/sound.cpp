@@ -171,7 +171,7 @@ bool PulseSoundBackend::playShort(const QString& path)
         d->pendingSince = Impl::Clock::now();
         return true;
     default:
-        return true; // the connection failed: silent, as without a server
+        return false; // no server: silent
     }
 }
 

@@ -29,8 +29,10 @@ class SoundBackend {
 public:
     virtual ~SoundBackend() = default;
     // Stops the current sound, then starts `path`. True when the file was
-    // read and handed to playback (which may still stay silent without a
-    // server). An empty path only stops.
+    // read and is playing or waiting for the server's connection (a
+    // connection that then fails stays silent); false for a missing or
+    // unreadable file or a server known to be unreachable. An empty path
+    // only stops.
     virtual bool playShort(const QString& path) = 0;
     virtual void stop() = 0;
 };
