@@ -18,7 +18,7 @@ QImage rgb32(const QImage& image)
 } // namespace
 
 PictureBox::PictureBox(QWidget* parent)
-    : BasicMouseWidget(parent), backColor_(kDefaultBack)
+    : BasicMouseWidget(parent), backColor_(kDefaultBack), dc_(&surface_)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     rebuildImage(false);
@@ -63,6 +63,7 @@ void PictureBox::refresh() { update(); }
 void PictureBox::cls()
 {
     rebuildImage(false);
+    dc_.setCurrentXY(0, 0);
     refresh();
 }
 
@@ -72,31 +73,37 @@ void PictureBox::rebuildImage(bool keepDrawings) const
     QImage next(sz, QImage::Format_RGB32);
     next.fill(toQRgb(backColor_));
     QPainter p(&next);
-    if (keepDrawings && !image_.isNull())
-        p.drawImage(0, 0, image_);
+    if (keepDrawings && !surface_.isNull())
+        p.drawImage(0, 0, surface_.image());
     else if (!picture_.isNull())
         p.drawImage(0, 0, picture_);
     p.end();
-    image_ = next;
+    surface_.setImage(next);
 }
 
 void PictureBox::syncSize() const
 {
     const QSize want(std::max(width(), 1), std::max(height(), 1));
-    if (image_.size() != want)
+    if (surface_.size() != want)
         rebuildImage(true);
 }
 
-QImage& PictureBox::image()
+gdi::Surface& PictureBox::surface()
 {
     syncSize();
-    return image_;
+    return surface_;
 }
 
-const QImage& PictureBox::image() const
+const gdi::Surface& PictureBox::surface() const
 {
     syncSize();
-    return image_;
+    return surface_;
+}
+
+gdi::DC& PictureBox::dc()
+{
+    syncSize();
+    return dc_;
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event)

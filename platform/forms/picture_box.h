@@ -9,6 +9,7 @@
 // persistent image afresh from back colour + Picture.
 
 #include "color/color.h"
+#include "gdi/gdi.h"
 
 #include <QImage>
 #include "forms/mouse_args.h"
@@ -36,14 +37,20 @@ public:
     void setAutoSize(bool on);
 
     // The persistent image: the drawing surface (RGB32, the box's size).
-    // Draw on it, then call refresh() to show the change.
-    // (A hidden box gets no resize events, so the image follows the size
-    // whenever it is asked for.)
-    QImage& image();
-    const QImage& image() const;
+    // Draw on it, then call refresh() to show the change. A hidden box gets
+    // no resize events, so the surface follows the size whenever it is
+    // asked for: ask again after resizing rather than keeping a reference.
+    QImage& image() { return surface().image(); }
+    const QImage& image() const { return surface().image(); }
+    gdi::Surface& surface();
+    const gdi::Surface& surface() const;
+    // The box's own drawing state (pen, brush, draw mode, font, current
+    // point) on its surface.
+    gdi::DC& dc();
     void refresh();
 
-    // Cls: the drawings are gone; back colour, then the Picture at (0, 0).
+    // Cls: the drawings are gone; back colour, then the Picture at (0, 0);
+    // the current point goes back to (0, 0).
     void cls();
 
     // Scale in pixels: the drawing area's size.
@@ -64,7 +71,8 @@ private:
 
     OleColor backColor_;
     QImage picture_;
-    mutable QImage image_;
+    mutable gdi::Surface surface_;
+    gdi::DC dc_;
     bool autoSize_ = false;
 };
 

@@ -205,3 +205,21 @@ TEST(StretchImage, ShrinkingAndUnstretchedMapping)
     EXPECT_EQ(view.size(), QSize(10, 9)) << "unstretched, the control takes the picture's size";
     EXPECT_EQ(view.sourcePixel(5, 4), QPoint(5, 4));
 }
+
+TEST(PictureBox, ItsDrawingStateDrawsOnTheCurrentSize)
+{
+    PictureBox box; // never shown: no resize events reach it
+    box.setBackColor(orv::RGB(255, 255, 255));
+    box.resize(4, 4);
+    box.resize(12, 9);
+    EXPECT_EQ(box.dc().SetPixel(11, 8, orv::RGB(255, 0, 0)), orv::RGB(255, 0, 0));
+    EXPECT_EQ(box.image().pixel(11, 8), qRgb(255, 0, 0));
+    EXPECT_EQ(box.surface().pixel(11, 8), orv::RGB(255, 0, 0));
+    EXPECT_EQ(box.dc().GetPixel(12, 8), orv::gdi::CLR_INVALID);
+
+    box.dc().setCurrentXY(5, 6);
+    box.cls();
+    EXPECT_EQ(box.dc().currentX(), 0.0);
+    EXPECT_EQ(box.dc().currentY(), 0.0);
+    EXPECT_EQ(box.surface().pixel(11, 8), orv::RGB(255, 255, 255));
+}
