@@ -247,6 +247,8 @@ void Check::hideEvent(QHideEvent* e)
 
 void Check::hoverTick()
 {
+    if (!enabled_)
+        return; // a tick already queued when the box was disabled
     PointerService& p = pointer();
     QWidget* under = p.widgetAt(p.pos());
     showLook(under == glyph_ || under == captionBox_ ? CheckLook::Mouseover : CheckLook::Idle);
