@@ -4,6 +4,7 @@
 #include "gdi/raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -66,7 +67,8 @@ struct AxisMap {
 AxisMap mapAxis(int dpos, int dlen, int dlimit, double spos, double slen, int slimit, bool flip, bool combine)
 {
     AxisMap m;
-    const int lo = std::max(dpos, 0), hi = std::min(dpos + dlen, dlimit);
+    const int lo = std::max(dpos, 0);
+    const int hi = static_cast<int>(std::min<long long>(static_cast<long long>(dpos) + dlen, dlimit));
     if (lo >= hi)
         return m;
     const double k = slen / dlen;
@@ -112,7 +114,10 @@ AxisMap mapAxis(int dpos, int dlen, int dlimit, double spos, double slen, int sl
 bool normaliseExtent(int& pos, int& len, bool& flip)
 {
     if (len < 0) {
-        pos += len;
+        const long long p = static_cast<long long>(pos) + len;
+        if (p < INT_MIN || len == INT_MIN)
+            return false;
+        pos = static_cast<int>(p);
         len = -len;
         flip = !flip;
     }

@@ -192,11 +192,11 @@ bool Coverage::contains(int x, int y) const
                        [x](const Span& s) { return x >= s.x0 && x < s.x1; });
 }
 
-void Coverage::paint(Surface& s, int rop2, OleColor c) const
+void Coverage::paint(Surface& s, int rop2, OleColor c)
 {
     if (s.isNull() || rop2 == R2_NOP)
         return;
-    const_cast<Coverage*>(this)->normalize();
+    normalize();
     const QRgb pen = Surface::toNative(c);
     const int w = s.width(), h = s.height();
     for (auto it = rows_.lower_bound(0); it != rows_.end() && it->first < h; ++it) {
@@ -236,11 +236,6 @@ int toPixel(double v)
     if (!std::isfinite(v))
         return v > 0 ? kCoordLimit : -kCoordLimit;
     return basic::toIntClamped(v, -kCoordLimit, kCoordLimit);
-}
-
-int rowLimit(const Surface* s)
-{
-    return s ? s->height() : 0;
 }
 
 // Adds a pen's pixels along an ordered pixel path: a dot per pixel for wide
@@ -293,14 +288,19 @@ private:
     int left_ = 0;
 };
 
-void addSegment(PenPlotter& pen, int x0, int y0, int x1, int y1, bool includeEnd)
+void addSegment(PenPlotter& pen, int x0, int y0, int x1, int y1, bool includeEnd, bool skipStart = false)
 {
     if (pen.width() > 1)
         includeEnd = true; // round caps at both ends
     if (!includeEnd && x0 == x1 && y0 == y1)
         return;
+    bool first = true;
     detail::bresenham(x0, y0, x1, y1, [&](int x, int y) {
+        const bool start = first;
+        first = false;
         if (!includeEnd && x == x1 && y == y1)
+            return;
+        if (start && skipStart)
             return;
         pen.plot(x, y);
     });
@@ -391,8 +391,8 @@ struct Raster {
         const int w = r - l, h = b - t;
         if (w <= 0 || h <= 0 || !dc.surface_)
             return;
-        const int limit = rowLimit(dc.surface_);
-        Coverage inside(limit), penCov(limit);
+        const int limit = dc.surface_->height();
+        Coverage inside(dc.surface_), penCov(dc.surface_);
         PenPlotter pen(dc.pen_, penCov);
         const int margin = pen.width();
         // Only rows near the picture matter; a wide pen reaches `margin` rows.
@@ -429,6 +429,7 @@ int DC::SetROP2(int mode)
         return 0;
     const int old = rop2_;
     rop2_ = mode;
+    chainable_ = false;
     return old;
 }
 
@@ -453,9 +454,10 @@ QPoint DC::MoveTo(int x, int y)
 
 bool DC::LineTo(int x, int y)
 {
+    chainable_ = false;
     const QPoint end(clampCoord(x), clampCoord(y));
     if (surface_) {
-        Coverage cov(rowLimit(surface_));
+        Coverage cov(surface_);
         PenPlotter pen(pen_, cov);
         addSegment(pen, cur_.x(), cur_.y(), end.x(), end.y(), false);
         cov.paint(*surface_, rop2_, pen_.color);
@@ -480,14 +482,15 @@ OleColor DC::SetPixel(int x, int y, OleColor c)
 
 bool DC::Rectangle(int left, int top, int right, int bottom)
 {
+    chainable_ = false;
     if (!surface_)
         return false;
     int l = clampCoord(left), t = clampCoord(top), r = clampCoord(right), b = clampCoord(bottom);
     normaliseBox(l, t, r, b);
     if (r <= l || b <= t)
         return true;
-    const int limit = rowLimit(surface_);
-    Coverage inside(limit), penCov(limit);
+    const int limit = surface_->height();
+    Coverage inside(surface_), penCov(surface_);
     const int y0 = std::max(t, -1), y1 = std::min(b, limit + 1);
     for (int y = y0; y < y1; ++y)
         inside.addSpan(y, l, r);
@@ -499,6 +502,7 @@ bool DC::Rectangle(int left, int top, int right, int bottom)
 
 bool DC::Ellipse(int left, int top, int right, int bottom)
 {
+    chainable_ = false;
     if (!surface_)
         return false;
     Raster::ellipse(*this, clampCoord(left), clampCoord(top), clampCoord(right), clampCoord(bottom), pen_.color);
@@ -580,10 +584,11 @@ void DC::setCurrentXY(double x, double y)
 
 void DC::PSet(double x, double y, OleColor c)
 {
+    chainable_ = false;
     setCurrentXY(x, y);
     if (!surface_ || pen_.style == PS_NULL)
         return;
-    Coverage cov(rowLimit(surface_));
+    Coverage cov(surface_);
     cov.addDot(cur_.x(), cur_.y(), std::max(pen_.width, 1));
     cov.paint(*surface_, rop2_, c);
 }
@@ -599,20 +604,25 @@ void DC::Line(double x1, double y1, double x2, double y2, OleColor c, LineKind k
 {
     const int l = toPixel(x1), t = toPixel(y1), r = toPixel(x2), b = toPixel(y2);
     setCurrentXY(x2, y2);
+    const bool thin = std::max(pen_.width, 1) == 1;
+    const bool chained = chainable_ && chainEnd_ == QPoint(l, t) && kind == LineKind::Segment && thin
+        && !detail::idempotentRop2(rop2_);
+    chainable_ = kind == LineKind::Segment && thin;
+    chainEnd_ = QPoint(r, b);
     if (!surface_)
         return;
-    Coverage cov(rowLimit(surface_));
+    Coverage cov(surface_);
     PenPlotter pen(pen_, cov);
     switch (kind) {
     case LineKind::Segment:
-        addSegment(pen, l, t, r, b, true);
+        addSegment(pen, l, t, r, b, true, chained);
         break;
     case LineKind::Box:
         addBoxPath(pen, l, t, r, b);
         break;
     case LineKind::BoxFilled: {
         const int x0 = std::min(l, r), x1 = std::max(l, r) + 1;
-        const int y0 = std::max(std::min(t, b), -1), y1 = std::min(std::max(t, b) + 1, rowLimit(surface_) + 1);
+        const int y0 = std::max(std::min(t, b), -1), y1 = std::min(std::max(t, b) + 1, surface_->height() + 1);
         for (int y = y0; y < y1; ++y)
             cov.addSpan(y, x0, x1);
         if (pen.width() > 1)
@@ -625,6 +635,7 @@ void DC::Line(double x1, double y1, double x2, double y2, OleColor c, LineKind k
 
 void DC::Circle(double cx, double cy, double r, OleColor c)
 {
+    chainable_ = false;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r))
         return;
     setCurrentXY(cx, cy);

@@ -22,7 +22,13 @@
 //
 // The Basic picture-box verbs (PSet, Point, Line with B/BF, Circle, Print)
 // take fractional pixel coordinates, rounded half to even. Unlike LineTo,
-// Basic Line draws its end point, and Line B / BF cover both corners.
+// Basic Line draws its end point, and Line B / BF cover both corners. So
+// that a chain of 1-pixel Lines in an inverting or XOR mode (a lasso drawn
+// move by move) does not cancel itself at the joints, a Line that starts on
+// the pixel where the previous Line ended leaves that pixel out in the modes
+// where painting a pixel twice differs from painting it once.
+// Dash styles follow the path of lines and boxes; ellipses and circles are
+// always drawn with a solid outline.
 //
 // Colours are OleColor (0x00BBGGRR); system colours (0x8000xxxx) are
 // translated wherever they are drawn. GetPixel gives CLR_INVALID (-1 as a
@@ -232,6 +238,9 @@ private:
     QFont font_;
     QPoint cur_;
     double curX_ = 0, curY_ = 0;
+    // End pixel of the last Basic Line segment, for chaining.
+    bool chainable_ = false;
+    QPoint chainEnd_;
 };
 
 // ---- block transfers (clipped to both surfaces; dst and src may be the same)

@@ -3,6 +3,7 @@
 
 #include "gdi/gdi.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -18,6 +19,18 @@ inline QRgb applyRop2(int rop2, QRgb pen, QRgb dst)
     if (code & 2u) r |= ~pen & dst;
     if (code & 1u) r |= ~pen & ~dst;
     return r | 0xFF000000u;
+}
+
+// Whether painting a pixel twice in this mode is the same as once.
+inline bool idempotentRop2(int rop2)
+{
+    for (QRgb p : {0u, 1u})
+        for (QRgb d : {0u, 1u}) {
+            const QRgb once = applyRop2(rop2, p, d) & 1u;
+            if ((applyRop2(rop2, p, once) & 1u) != once)
+                return false;
+        }
+    return true;
 }
 
 // Ternary op by its truth-table byte (bits indexed by P<<2 | S<<1 | D).
@@ -37,12 +50,17 @@ public:
     struct Span {
         int x0, x1; // [x0, x1)
     };
-    // Only rows [0, rowLimit) are kept: the rest can never be painted.
-    explicit Coverage(int rowLimit = 1 << 30) : rowLimit_(rowLimit) {}
+    // Only rows [0, rowLimit) and columns [0, colLimit) can ever be painted.
+    explicit Coverage(int rowLimit = 1 << 30, int colLimit = 1 << 30) : rowLimit_(rowLimit), colLimit_(colLimit) {}
+    explicit Coverage(const Surface* s) : Coverage(s ? s->height() : 0, s ? s->width() : 0) {}
 
     void addSpan(int y, int x0, int x1)
     {
-        if (y < 0 || y >= rowLimit_ || x1 <= x0)
+        if (y < 0 || y >= rowLimit_)
+            return;
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, colLimit_);
+        if (x1 <= x0)
             return;
         rows_[y].push_back({x0, x1});
         normal_ = false;
@@ -56,11 +74,12 @@ public:
     bool empty() const { return rows_.empty(); }
     bool contains(int x, int y) const;
 
-    void paint(Surface& s, int rop2, OleColor c) const;
+    void paint(Surface& s, int rop2, OleColor c);
     const std::map<int, std::vector<Span>>& rows() const { return rows_; }
 
 private:
     int rowLimit_;
+    int colLimit_;
     std::map<int, std::vector<Span>> rows_;
     bool normal_ = true;
 };

@@ -7,6 +7,8 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <climits>
+#include <cmath>
 #include <deque>
 #include <random>
 #include <set>
@@ -159,6 +161,23 @@ TEST(GdiLines, FractionalCoordinatesRoundHalfToEven)
     EXPECT_EQ(painted(c.s), (PixelSet{{2, 4}, {4, 0}}));
     EXPECT_DOUBLE_EQ(c.dc.currentX(), 3.5);
     EXPECT_EQ(c.dc.Point(2.5, 3.5), Red);
+}
+
+TEST(GdiLines, FarAndInvalidCoordinatesAreHarmless)
+{
+    Canvas c(10, 10);
+    c.dc.Line(-4e9, 5, 4e9, 5, Red);
+    EXPECT_EQ(painted(c.s), box(0, 5, 9, 5));
+    c.dc.setPenWidth(7);
+    c.dc.Line(std::nan(""), 1, 3, INFINITY, Red);
+    c.dc.Circle(0, 0, 1e300, Red);
+    c.dc.Circle(std::nan(""), 0, 5, Red);
+    c.dc.Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    c.dc.Ellipse(-2000000000, 3, 2000000000, 4);
+    EXPECT_EQ(c.dc.Point(std::nan(""), 0), CLR_INVALID);
+    Surface s2(4, 4);
+    EXPECT_FALSE(stretchBlt(s2, INT_MAX, 0, INT_MIN, 4, c.s, 0, 0, 4, 4, SRCCOPY));
+    EXPECT_TRUE(stretchBlt(s2, INT_MAX - 1, 0, 1000, 4, c.s, 0, 0, 4, 4, SRCCOPY));
 }
 
 TEST(GdiPens, DotShapesByWidth)
@@ -375,6 +394,30 @@ TEST(GdiDrawModes, InvertAndXorTwiceRestore)
             EXPECT_EQ(s.image(), base.image()) << "mode " << mode << " width " << width;
         }
     }
+}
+
+TEST(GdiDrawModes, ChainedBasicLinesInvertEachPixelOnce)
+{
+    // A lasso drawn move by move: each Line starts where the last one ended.
+    for (int mode : {R2_NOT, R2_XORPEN, R2_COPYPEN}) {
+        Canvas c(12, 12, Black);
+        c.dc.SetROP2(mode);
+        c.dc.setPenColor(White);
+        c.dc.Line(5, 5, 5, 5, White);
+        c.dc.Line(5, 5, 6, 5, White);
+        c.dc.Line(6, 5, 8, 5, White);
+        c.dc.Line(8, 5, 8, 7, White);
+        c.dc.Line(8, 7, 8, 7, White);
+        EXPECT_EQ(painted(c.s, Black), (PixelSet{{5, 5}, {6, 5}, {7, 5}, {8, 5}, {8, 6}, {8, 7}})) << mode;
+    }
+    // Lines that do not continue the last one each draw both ends.
+    Canvas d(12, 12, Black);
+    d.dc.SetROP2(R2_NOT);
+    d.dc.Line(1, 1, 4, 1, 0);
+    d.dc.Line(4, 1, 4, 1, 0); // continues: nothing new
+    d.dc.PSet(9, 9, 0);
+    d.dc.Line(4, 1, 4, 3, 0); // after another figure: starts afresh
+    EXPECT_EQ(painted(d.s, Black), (PixelSet{{1, 1}, {2, 1}, {3, 1}, {4, 2}, {4, 3}, {9, 9}}));
 }
 
 TEST(GdiDrawModes, BinaryRasterOpsPerChannel)
