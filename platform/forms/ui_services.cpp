@@ -2,8 +2,17 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,6 +65,26 @@ T takeFront(std::deque<T>& queue, T fallback)
     T a = std::move(queue.front());
     queue.pop_front();
     return a;
+}
+
+// The installed style of the font's family that best matches its weight and
+// slant; without one named, Qt's font chooser would start on whatever style
+// sorts first (an oblique or an extra-light face).
+QString matchingStyle(const QFont& f)
+{
+    QString best;
+    int bestDistance = 0;
+    for (const QString& style : QFontDatabase::styles(f.family())) {
+        if (QFontDatabase::italic(f.family(), style) != f.italic())
+            continue;
+        const int distance = std::abs(QFontDatabase::weight(f.family(), style) - f.weight());
+        if (best.isEmpty() || distance < bestDistance
+            || (distance == bestDistance && style.size() < best.size())) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -218,6 +247,16 @@ std::int32_t QtUiServices::colorDialog(const ColorRequest& r)
     return static_cast<std::int32_t>(fromQColor(dialog.selectedColor()));
 }
 
+QList<NamedColor> fontDialogColors()
+{
+    return {{"Black", RGB(0, 0, 0)},        {"Maroon", RGB(128, 0, 0)},   {"Green", RGB(0, 128, 0)},
+            {"Olive", RGB(128, 128, 0)},    {"Navy", RGB(0, 0, 128)},     {"Purple", RGB(128, 0, 128)},
+            {"Teal", RGB(0, 128, 128)},     {"Gray", RGB(128, 128, 128)}, {"Silver", RGB(192, 192, 192)},
+            {"Red", RGB(255, 0, 0)},        {"Lime", RGB(0, 255, 0)},     {"Yellow", RGB(255, 255, 0)},
+            {"Blue", RGB(0, 0, 255)},       {"Fuchsia", RGB(255, 0, 255)}, {"Aqua", RGB(0, 255, 255)},
+            {"White", RGB(255, 255, 255)}};
+}
+
 FontDialogResult QtUiServices::fontDialog(const FontRequest& r)
 {
     QFont initial(r.initial.name);
@@ -227,22 +266,83 @@ FontDialogResult QtUiServices::fontDialog(const FontRequest& r)
     initial.setItalic(r.initial.italic);
     initial.setUnderline(r.initial.underline);
     initial.setStrikeOut(r.initial.strikethrough);
+    initial.setStyleName(matchingStyle(initial));
 
-    QFontDialog dialog(initial, dialogParent());
+    // Qt's font chooser, embedded, with a colour list beside its effects.
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(r.title.isEmpty() ? QStringLiteral("Font") : r.title);
+    auto* fonts = new QFontDialog(initial, &dialog);
+    fonts->setWindowFlags(Qt::Widget);
+    fonts->setOption(QFontDialog::NoButtons, true);
+    auto* colors = new QComboBox(&dialog);
+    colors->setObjectName(QStringLiteral("fontColor"));
+    const OleColor start = translateColor(r.initial.color);
+    for (const NamedColor& c : fontDialogColors()) {
+        QPixmap swatch(16, 12);
+        swatch.fill(toQColor(c.color));
+        colors->addItem(QIcon(swatch), QString::fromLatin1(c.name), QVariant::fromValue<quint32>(c.color));
+    }
+    int at = colors->findData(QVariant::fromValue<quint32>(start));
+    if (at < 0) {
+        QPixmap swatch(16, 12);
+        swatch.fill(toQColor(start));
+        colors->addItem(QIcon(swatch), QStringLiteral("Custom"), QVariant::fromValue<quint32>(start));
+        at = colors->count() - 1;
+    }
+    colors->setCurrentIndex(at);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("&Color:"), &dialog);
+    label->setBuddy(colors);
+    row->addWidget(label);
+    row->addWidget(colors);
+    row->addStretch(1);
+    row->addWidget(buttons);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    layout->addLayout(row);
+    label->setVisible(r.effects);
+    colors->setVisible(r.effects);
+
     FontDialogResult result;
     result.font = r.initial;
     if (dialog.exec() != QDialog::Accepted)
         return result;
-    const QFont f = dialog.selectedFont();
+    const QFont f = fonts->currentFont();
     result.accepted = true;
     result.font.name = f.family();
     result.font.size = f.pointSizeF();
     result.font.bold = f.bold();
     result.font.italic = f.italic();
-    result.font.underline = r.effects && f.underline();
-    result.font.strikethrough = r.effects && f.strikeOut();
-    // Qt's font dialog has no colour; the colour stays as it came in.
+    if (r.effects) {
+        result.font.underline = f.underline();
+        result.font.strikethrough = f.strikeOut();
+        result.font.color = colors->currentData().value<quint32>();
+    }
+    return result;
+}
+
+PrintResult QtUiServices::printerDialog(const PrintRequest& r, QPrinter* printer)
+{
+    PrintResult result;
+    if (!printer)
+        return result;
+    QPrintDialog dialog(printer, dialogParent());
+    dialog.setWindowTitle(r.title.isEmpty() ? QStringLiteral("Print") : r.title);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, r.allowPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, r.allowSelection || r.presetSelection);
+    if (r.presetSelection)
+        dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    if (dialog.exec() != QDialog::Accepted)
+        return result;
+    result.accepted = true;
+    result.selectionOnly = dialog.printRange() == QAbstractPrintDialog::Selection;
+    if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
+        result.fromPage = dialog.fromPage();
+        result.toPage = dialog.toPage();
+    }
     return result;
 }
 
@@ -293,6 +393,12 @@ FontDialogResult ScriptedUiServices::fontDialog(const FontRequest& r)
     FontDialogResult cancelled;
     cancelled.font = r.initial;
     return takeFront(fonts, cancelled);
+}
+
+PrintResult ScriptedUiServices::printerDialog(const PrintRequest& r, QPrinter*)
+{
+    printRequests.push_back(r);
+    return takeFront(prints, PrintResult{});
 }
 
 // ---- process-wide --------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <deque>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 namespace orv::forms {
@@ -98,9 +99,30 @@ struct FontRequest {
     bool effects = true;           // underline, strikethrough and colour offered
 };
 
+// The colours the font dialog offers, in order, with their names.
+struct NamedColor {
+    const char* name;
+    OleColor color;
+};
+QList<NamedColor> fontDialogColors();
+
 struct FontDialogResult {
     bool accepted = false;
     FontChoice font;
+};
+
+// ---- printer dialog ------------------------------------------------------
+struct PrintRequest {
+    QString title;                 // empty: "Print"
+    bool allowPageRange = false;   // offer "pages from .. to .."
+    bool allowSelection = true;    // offer "selection"
+    bool presetSelection = false;  // start with "selection" chosen
+};
+
+struct PrintResult {
+    bool accepted = false;
+    bool selectionOnly = false;    // the range "selection" was chosen
+    int fromPage = 0, toPage = 0;  // 0: all pages
 };
 
 // ---- the services --------------------------------------------------------
@@ -112,6 +134,8 @@ public:
     // The chosen colour (0x00BBGGRR), or -1 when the user cancelled.
     virtual std::int32_t colorDialog(const ColorRequest& request) = 0;
     virtual FontDialogResult fontDialog(const FontRequest& request) = 0;
+    // Sets up `printer` (which the caller then prints to) on OK.
+    virtual PrintResult printerDialog(const PrintRequest& request, QPrinter* printer) = 0;
 };
 
 // The real dialogs on Qt Widgets, parented to the active window.
@@ -121,6 +145,7 @@ public:
     FileDialogResult fileDialog(const FileDialogRequest& request) override;
     std::int32_t colorDialog(const ColorRequest& request) override;
     FontDialogResult fontDialog(const FontRequest& request) override;
+    PrintResult printerDialog(const PrintRequest& request, QPrinter* printer) override;
 };
 
 // Answers from queues, records every request. An empty queue answers as a
@@ -132,6 +157,8 @@ public:
     FileDialogResult fileDialog(const FileDialogRequest& request) override;
     std::int32_t colorDialog(const ColorRequest& request) override;
     FontDialogResult fontDialog(const FontRequest& request) override;
+    // Leaves the printer as it is.
+    PrintResult printerDialog(const PrintRequest& request, QPrinter* printer) override;
 
     void queueAnswer(MsgAnswer a) { answers.push_back(a); }
     void queueFile(const FileDialogResult& r) { files.push_back(r); }
@@ -140,11 +167,13 @@ public:
     void queueCancelFile() { files.push_back(FileDialogResult{}); }
     void queueColor(std::int32_t c) { colors.push_back(c); }
     void queueFont(const FontDialogResult& r) { fonts.push_back(r); }
+    void queuePrint(const PrintResult& r) { prints.push_back(r); }
 
     std::deque<MsgAnswer> answers;
     std::deque<FileDialogResult> files;
     std::deque<std::int32_t> colors;
     std::deque<FontDialogResult> fonts;
+    std::deque<PrintResult> prints;
 
     // Every request as it was made; message titles as shown (an empty
     // title already replaced by the program's title).
@@ -152,6 +181,7 @@ public:
     std::vector<FileDialogRequest> fileRequests;
     std::vector<ColorRequest> colorRequests;
     std::vector<FontRequest> fontRequests;
+    std::vector<PrintRequest> printRequests;
 };
 
 // The process-wide services. Without an installed one, a QtUiServices.

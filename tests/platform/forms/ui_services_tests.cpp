@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -219,4 +221,69 @@ TEST_F(UiServicesTest, QtColourDialogGivesTheColourOrMinusOne)
     start.useInitial = true;
     start.initial = 0x00112233;
     EXPECT_EQ(qt.colorDialog(start), -1);
+}
+
+TEST_F(UiServicesTest, QtFontDialogGivesFontEffectsAndColour)
+{
+    QtUiServices qt;
+    QString title;
+    int colourCount = 0;
+    bool startItalic = true;
+    int startWeight = 0;
+    whenModal<QDialog>([&](QDialog* d) {
+        title = d->windowTitle();
+        auto* fonts = d->findChild<QFontDialog*>();
+        auto* colour = d->findChild<QComboBox*>(QStringLiteral("fontColor"));
+        if (!fonts || !colour) {
+            d->reject();
+            return;
+        }
+        colourCount = colour->count();
+        QFont f = fonts->currentFont();
+        startItalic = f.italic();
+        startWeight = f.weight();
+        f.setStyleName(QStringLiteral("Bold")); // as the user picks it in the style list
+        f.setBold(true);
+        f.setUnderline(true);
+        f.setPointSize(14);
+        fonts->setCurrentFont(f);
+        colour->setCurrentIndex(colour->findText(QStringLiteral("Red")));
+        d->accept();
+    });
+    FontRequest r;
+    r.initial.name = QStringLiteral("DejaVu Sans");
+    r.initial.size = 10;
+    r.initial.color = orv::RGB(1, 2, 3); // not in the list: offered as its own entry
+    const FontDialogResult res = qt.fontDialog(r);
+    EXPECT_EQ(title, QStringLiteral("Font"));
+    EXPECT_EQ(colourCount, 17);
+    EXPECT_FALSE(startItalic) << "a plain font starts on a plain style";
+    EXPECT_EQ(startWeight, QFont::Normal);
+    ASSERT_TRUE(res.accepted);
+    EXPECT_TRUE(res.font.bold);
+    EXPECT_TRUE(res.font.underline);
+    EXPECT_FALSE(res.font.italic);
+    EXPECT_DOUBLE_EQ(res.font.size, 14.0);
+    EXPECT_EQ(res.font.color, orv::RGB(255, 0, 0));
+
+    whenModal<QDialog>([](QDialog* d) { d->reject(); });
+    const FontDialogResult cancelled = qt.fontDialog(r);
+    EXPECT_FALSE(cancelled.accepted);
+    EXPECT_EQ(cancelled.font.color, orv::RGB(1, 2, 3)) << "a cancel changes nothing";
+}
+
+TEST_F(UiServicesTest, ScriptedPrinterDialogRecordsTheRequest)
+{
+    ScriptedUiServices scripted;
+    PrintResult yes;
+    yes.accepted = true;
+    yes.selectionOnly = true;
+    scripted.queuePrint(yes);
+    PrintRequest r;
+    r.presetSelection = true;
+    EXPECT_TRUE(scripted.printerDialog(r, nullptr).selectionOnly);
+    EXPECT_FALSE(scripted.printerDialog(r, nullptr).accepted);
+    ASSERT_EQ(scripted.printRequests.size(), 2u);
+    EXPECT_TRUE(scripted.printRequests[0].presetSelection);
+    EXPECT_FALSE(QtUiServices().printerDialog(r, nullptr).accepted) << "no printer, no dialog";
 }
