@@ -260,7 +260,21 @@ public:
         if (pattern_)
             left_ = pattern_[0];
     }
-    bool draws() const { return style_ != PS_NULL; }
+    // Advances the dash pattern over n pixels that are not drawn.
+    void skip(long long n)
+    {
+        if (!pattern_ || n <= 0)
+            return;
+        long long period = 0;
+        for (int i = 0; i < count_; ++i)
+            period += pattern_[i];
+        for (long long k = n % period; k > 0; --k) {
+            if (--left_ == 0) {
+                index_ = (index_ + 1) % count_;
+                left_ = pattern_[index_];
+            }
+        }
+    }
     void plot(int x, int y)
     {
         if (style_ == PS_NULL)
@@ -307,8 +321,9 @@ void addSegment(PenPlotter& pen, int x0, int y0, int x1, int y1, bool includeEnd
 }
 
 // Outline through the corners (l, t) and (r, b), both included, walked
-// clockwise from the top-left corner.
-void addBoxPath(PenPlotter& pen, int l, int t, int r, int b)
+// clockwise from the top-left corner. Stretches far outside the picture only
+// advance the dash pattern.
+void addBoxPath(PenPlotter& pen, int l, int t, int r, int b, const Surface* surface)
 {
     if (l > r)
         std::swap(l, r);
@@ -318,14 +333,39 @@ void addBoxPath(PenPlotter& pen, int l, int t, int r, int b)
         addSegment(pen, l, t, r, b, true);
         return;
     }
-    for (int x = l; x <= r; ++x)
-        pen.plot(x, t);
-    for (int y = t + 1; y <= b; ++y)
-        pen.plot(r, y);
-    for (int x = r - 1; x >= l; --x)
-        pen.plot(x, b);
-    for (int y = b - 1; y > t; --y)
-        pen.plot(l, y);
+    const long long m = pen.width() + 1;
+    const long long W = surface ? surface->width() : 0, H = surface ? surface->height() : 0;
+    // Pixels from `from` to `to` (inclusive, either direction) along one edge.
+    auto run = [&](long long from, long long to, long long fixed, bool horizontal) {
+        const long long step = to >= from ? 1 : -1;
+        const long long count = (to - from) * step + 1;
+        const long long limit = horizontal ? W : H;
+        const long long fixedLimit = horizontal ? H : W;
+        if (fixed < -m || fixed >= fixedLimit + m) {
+            pen.skip(count);
+            return;
+        }
+        long long lo = std::max<long long>(std::min(from, to), -m);
+        long long hi = std::min<long long>(std::max(from, to), limit + m);
+        if (lo > hi) {
+            pen.skip(count);
+            return;
+        }
+        const long long first = step > 0 ? lo : hi, last = step > 0 ? hi : lo;
+        pen.skip((first - from) * step);
+        for (long long v = first; v != last + step; v += step) {
+            if (horizontal)
+                pen.plot(static_cast<int>(v), static_cast<int>(fixed));
+            else
+                pen.plot(static_cast<int>(fixed), static_cast<int>(v));
+        }
+        pen.skip((to - last) * step);
+    };
+    run(l, r, t, true);
+    run(t + 1, b, r, false);
+    run(r - 1, l, b, true);
+    if (b - 1 >= t + 1)
+        run(b - 1, t + 1, l, false);
 }
 
 // Row j (0-based) of the ellipse filling a w x h box: [x0, x1) from the box's
@@ -412,9 +452,13 @@ struct Raster {
                 i0 = x1;
                 i1 = x1;
             }
-            for (int x = x0; x < i0; ++x)
+            // Columns beyond the pen's reach of the picture need no plotting.
+            const int c0 = static_cast<int>(std::max<long long>(0, -static_cast<long long>(l) - margin - 1));
+            const int c1 = static_cast<int>(
+                std::min<long long>(w, static_cast<long long>(dc.surface_->width()) - l + margin + 1));
+            for (int x = std::max(x0, c0); x < std::min(i0, c1); ++x)
                 pen.plot(l + x, y);
-            for (int x = std::max(i1, i0); x < x1; ++x)
+            for (int x = std::max({i1, i0, c0}); x < std::min(x1, c1); ++x)
                 pen.plot(l + x, y);
         }
         shape(dc, inside, penCov, penColor);
@@ -495,7 +539,7 @@ bool DC::Rectangle(int left, int top, int right, int bottom)
     for (int y = y0; y < y1; ++y)
         inside.addSpan(y, l, r);
     PenPlotter pen(pen_, penCov);
-    addBoxPath(pen, l, t, r - 1, b - 1);
+    addBoxPath(pen, l, t, r - 1, b - 1, surface_);
     Raster::shape(*this, inside, penCov, pen_.color);
     return true;
 }
@@ -618,7 +662,7 @@ void DC::Line(double x1, double y1, double x2, double y2, OleColor c, LineKind k
         addSegment(pen, l, t, r, b, true, chained);
         break;
     case LineKind::Box:
-        addBoxPath(pen, l, t, r, b);
+        addBoxPath(pen, l, t, r, b, surface_);
         break;
     case LineKind::BoxFilled: {
         const int x0 = std::min(l, r), x1 = std::max(l, r) + 1;
@@ -626,7 +670,7 @@ void DC::Line(double x1, double y1, double x2, double y2, OleColor c, LineKind k
         for (int y = y0; y < y1; ++y)
             cov.addSpan(y, x0, x1);
         if (pen.width() > 1)
-            addBoxPath(pen, l, t, r, b);
+            addBoxPath(pen, l, t, r, b, surface_);
         break;
     }
     }

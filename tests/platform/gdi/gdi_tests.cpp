@@ -180,6 +180,29 @@ TEST(GdiLines, FarAndInvalidCoordinatesAreHarmless)
     EXPECT_TRUE(stretchBlt(s2, INT_MAX - 1, 0, 1000, 4, c.s, 0, 0, 4, 4, SRCCOPY));
 }
 
+TEST(GdiShapes, FiguresReachingFarOutsideMatchTheSameFiguresOnABiggerPicture)
+{
+    // The small picture is the window (300, 200)-(320, 225) of the big one.
+    struct Case {
+        PenStyle style;
+        int width;
+    } cases[] = {{PS_DOT, 1}, {PS_DASHDOT, 1}, {PS_SOLID, 5}};
+    for (const Case& k : cases) {
+        Canvas small(20, 25), big(700, 500);
+        for (DC* dc : {&small.dc, &big.dc}) {
+            const int ox = dc == &big.dc ? 300 : 0, oy = dc == &big.dc ? 200 : 0;
+            dc->setPenStyle(k.style);
+            dc->setPenWidth(k.width);
+            dc->Line(ox - 290, oy + 3, ox + 13, oy + 180, Red, LineKind::Box);
+            dc->setPenColor(Blue);
+            dc->Ellipse(ox - 250, oy - 150, ox + 10, oy + 23);
+            dc->Rectangle(ox + 15, oy - 190, ox + 290, oy + 21);
+        }
+        const QImage window = big.s.image().copy(300, 200, 20, 25);
+        EXPECT_EQ(window, small.s.image()) << "style " << k.style << " width " << k.width;
+    }
+}
+
 TEST(GdiPens, DotShapesByWidth)
 {
     // w x w square with the corners cut where they lie beyond w/2.
