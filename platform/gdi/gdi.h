@@ -145,7 +145,13 @@ struct Brush {
 enum class LineKind { Segment, Box, BoxFilled };
 
 // Drawing state on a surface. The DC does not own the surface; a DC without
-// one draws nothing and reads CLR_INVALID.
+// one draws nothing and reads CLR_INVALID. A new DC has a picture box's
+// defaults: copy-pen mode, a solid black pen 1 pixel wide, a hollow brush,
+// current point (0, 0); and a device context's: BLACKONWHITE stretching,
+// black text on an OPAQUE white background, the application font. Font
+// sizes in points are converted at the screen's twips per pixel.
+// ExtFloodFill fills with the brush colour (nothing with a hollow brush);
+// fills, SetPixel and text ignore the draw mode.
 class DC {
 public:
     explicit DC(Surface* surface = nullptr) : surface_(surface) {}
