@@ -531,12 +531,15 @@ TEST(GdiFloodFill, DoesNotLeakThroughADiagonalWall)
 TEST(GdiFloodFill, MatchesAReferenceOnNoise)
 {
     std::mt19937 rng(42);
-    for (int round = 0; round < 30; ++round) {
+    // Walls of black, areas of white with islands of blue and of the fill
+    // colour itself, which border mode must still fill through.
+    const OleColor palette[] = {Black, Black, White, White, White, Blue, Red};
+    for (int round = 0; round < 200; ++round) {
         const int w = 1 + static_cast<int>(rng() % 60), h = 1 + static_cast<int>(rng() % 60);
         Surface s(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                s.setPixel(x, y, (rng() % 100) < 40 ? Black : ((rng() % 5) ? White : Blue));
+                s.setPixel(x, y, palette[rng() % 7]);
         const int x = static_cast<int>(rng() % w), y = static_cast<int>(rng() % h);
         for (FloodFillType type : {FLOODFILLSURFACE, FLOODFILLBORDER}) {
             const OleColor key = type == FLOODFILLSURFACE ? s.pixel(x, y) : Black;
