@@ -1,5 +1,6 @@
 #include "document/file_helpers.h"
 
+#include "basic/basic.h"
 #include "files/files.h"
 #include "ini/ini.h"
 
@@ -107,7 +108,7 @@ QString ReadINI(const QString& file, const QString& section, const QString& key)
 QString SizeText(std::int32_t n)
 {
     if (n <= 1024)
-        return QLatin1Char(' ') + QString::number(n) + QStringLiteral(" Bytes");
+        return orv::basic::Str(static_cast<long long>(n)) + QStringLiteral(" Bytes");
     double v = n / 1024.0;
     QString unit = QStringLiteral(" Kb");
     if (v > 1024) {
