@@ -88,7 +88,7 @@ bool isTopmost(const QWidget* window)
     return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-void placeWindow(QWidget* window, ZPlace place)
+void placeWindow(QWidget* window, ZPlace place, bool show)
 {
     if (!window)
         return;
@@ -96,17 +96,20 @@ void placeWindow(QWidget* window, ZPlace place)
     const bool wantTop = place == ZPlace::Topmost ? true : place == ZPlace::NotTopmost ? false : isTopmost(top);
     const bool hadAttr = top->testAttribute(Qt::WA_ShowWithoutActivating);
     top->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    const bool wasVisible = top->isVisible();
     if (wantTop != isTopmost(top)) {
         // Changing the flags hides the window and may drop its place.
         const QRect geometry = top->geometry();
-        const bool placed = top->isVisible() || top->testAttribute(Qt::WA_Moved)
+        const bool placed = wasVisible || top->testAttribute(Qt::WA_Moved)
                             || top->testAttribute(Qt::WA_Resized);
         top->setWindowFlag(Qt::WindowStaysOnTopHint, wantTop);
         if (placed)
             top->setGeometry(geometry);
     }
-    top->show();
-    top->raise();
+    if (show || wasVisible) {
+        top->show();
+        top->raise();
+    }
     top->setAttribute(Qt::WA_ShowWithoutActivating, hadAttr);
 }
 

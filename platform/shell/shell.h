@@ -73,8 +73,9 @@ bool isAddress(const QString& target);
 // to the top of the ordinary windows, its topmost state unchanged.
 enum class ZPlace { Topmost, NotTopmost, Top };
 
-// Places `window` and shows it without activating it, keeping its geometry.
-void placeWindow(QWidget* window, ZPlace place);
+// Places `window` keeping its geometry, and shows it without activating it.
+// With `show` false a hidden window stays hidden (a visible one stays shown).
+void placeWindow(QWidget* window, ZPlace place, bool show = true);
 bool isTopmost(const QWidget* window);
 
 } // namespace orv::shell

@@ -169,6 +169,18 @@ TEST(KeepOnTop, AHiddenWindowIsShownTopmost)
     EXPECT_TRUE(isTopmost(&w));
     EXPECT_EQ(w.size(), QSize(200, 100));
 
+    // Without showing: a hidden window keeps hidden, a shown one stays shown.
+    QWidget quiet;
+    quiet.setGeometry(10, 20, 150, 90);
+    placeWindow(&quiet, ZPlace::Topmost, false);
+    EXPECT_FALSE(quiet.isVisible());
+    EXPECT_TRUE(isTopmost(&quiet));
+    EXPECT_EQ(quiet.geometry(), QRect(10, 20, 150, 90));
+    quiet.show();
+    placeWindow(&quiet, ZPlace::NotTopmost, false);
+    EXPECT_TRUE(quiet.isVisible());
+    EXPECT_FALSE(isTopmost(&quiet));
+
     // A child widget places its window.
     QWidget child(&w);
     placeWindow(&child, ZPlace::NotTopmost);
