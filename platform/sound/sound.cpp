@@ -50,6 +50,7 @@ struct PulseSoundBackend::Impl {
     WavData current;                      // what the stream plays
     qsizetype offset = 0;
     pa_stream* stream = nullptr;
+    QByteArray sink;                      // empty: the server's default
 
     Impl()
     {
@@ -105,7 +106,8 @@ struct PulseSoundBackend::Impl {
         offset = 0;
         pa_stream_set_state_callback(stream, &Impl::streamState, this);
         pa_stream_set_write_callback(stream, &Impl::writable, this);
-        if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+        if (pa_stream_connect_playback(stream, sink.isEmpty() ? nullptr : sink.constData(), nullptr,
+                                       PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
             dropStream();
     }
 
@@ -182,6 +184,12 @@ void PulseSoundBackend::stop()
     PulseLock guard(d->conn);
     d->pending.reset();
     d->dropStream();
+}
+
+void PulseSoundBackend::setSink(const QByteArray& sinkName)
+{
+    PulseLock guard(d->conn);
+    d->sink = sinkName;
 }
 
 bool PulseSoundBackend::busy() const

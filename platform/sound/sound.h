@@ -47,6 +47,8 @@ public:
     void stop() override;
     // True while a sound is playing or waiting for the connection.
     bool busy() const;
+    // The sink to play into from the next sound on (empty: the default).
+    void setSink(const QByteArray& sinkName);
 
 private:
     struct Impl;

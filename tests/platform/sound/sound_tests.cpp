@@ -1,8 +1,10 @@
 #include "sound/pulse_connection.h"
 #include "sound/sound.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <pulse/simple.h>
@@ -133,17 +135,45 @@ TEST(ShortSound, NoServerOrNoFileIsSilentAndQuick)
 
 namespace {
 
-// Records the null sink's monitor for `seconds` on its own thread.
+// A null sink of the test's own on the server, so that sounds other tests
+// play at the same time (into the default sink) stay out of its recording.
+class PrivateSink {
+public:
+    PrivateSink()
+    {
+        static int serial = 0;
+        name_ = QByteArray("orvane_forms_test_") + QByteArray::number(QCoreApplication::applicationPid()) + '_'
+                + QByteArray::number(++serial);
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                              QStringLiteral("sink_name=") + QString::fromLatin1(name_)});
+        if (pactl.waitForFinished(5000) && pactl.exitCode() == 0)
+            module_ = pactl.readAllStandardOutput().trimmed();
+    }
+    ~PrivateSink()
+    {
+        if (!module_.isEmpty())
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), QString::fromLatin1(module_)});
+    }
+    bool ok() const { return !module_.isEmpty(); }
+    const QByteArray& name() const { return name_; }
+    QByteArray monitor() const { return name_ + ".monitor"; }
+
+private:
+    QByteArray name_, module_;
+};
+
+// Records a sink's monitor for `seconds` on its own thread.
 class MonitorRecorder {
 public:
-    explicit MonitorRecorder(double seconds)
+    MonitorRecorder(const QByteArray& monitor, double seconds)
     {
         pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &spec));
         int err = 0;
-        simple_ = pa_simple_new(nullptr, "orvane test recorder", PA_STREAM_RECORD, "orvane_null.monitor",
+        simple_ = pa_simple_new(nullptr, "orvane test recorder", PA_STREAM_RECORD, monitor.constData(),
                                 "monitor", &spec, nullptr, &attr, &err);
         if (!simple_)
             return;
@@ -213,8 +243,11 @@ TEST(ShortSound, PlaysIntoTheSoundServer)
         GTEST_SKIP() << "no sound server (PULSE_SERVER unset)";
     QTemporaryDir dir;
     const QString tone = writeTone(dir, "tone.wav", 0.3, 1000);
+    PrivateSink sink;
+    ASSERT_TRUE(sink.ok());
     PulseSoundBackend b;
-    MonitorRecorder rec(1.5);
+    b.setSink(sink.name());
+    MonitorRecorder rec(sink.monitor(), 1.5);
     ASSERT_TRUE(rec.ok());
     std::this_thread::sleep_for(200ms);
     QElapsedTimer t;
@@ -224,7 +257,7 @@ TEST(ShortSound, PlaysIntoTheSoundServer)
     rec.wait();
     const auto peaks = rec.peaks(); // 30 windows of 50 ms
     const int loud = loudWindows(peaks, 0, peaks.size());
-    EXPECT_GE(loud, 5) << "the 0.3 s tone arrived at the null sink";
+    EXPECT_GE(loud, 5) << "the 0.3 s tone arrived at the sink";
     EXPECT_LE(loud, 8) << "and played once";
     EXPECT_EQ(loudWindows(peaks, 0, 3), 0) << "nothing before the play";
     EXPECT_FALSE(b.busy()) << "the stream ends after draining";
@@ -237,8 +270,11 @@ TEST(ShortSound, ANewSoundStopsTheOldOne)
     QTemporaryDir dir;
     const QString longTone = writeTone(dir, "long.wav", 3.0, 1000);
     const QString silence = writeTone(dir, "silence.wav", 0.3, 0);
+    PrivateSink sink;
+    ASSERT_TRUE(sink.ok());
     PulseSoundBackend b;
-    MonitorRecorder rec(2.0);
+    b.setSink(sink.name());
+    MonitorRecorder rec(sink.monitor(), 2.0);
     ASSERT_TRUE(rec.ok());
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(b.playShort(longTone));
