@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -263,6 +264,34 @@ TEST(XpBsInput, ClickSoundComesFromTheProgramFolder)
     files::setProgramFolder(QString());
     EXPECT_EQ(h.svc.sound.lastPath, QStringLiteral("/opt/orvane-test-folder/resources/click.wav"));
     EXPECT_EQ(programRelativePath(QStringLiteral("/abs/x.wav")), QStringLiteral("/abs/x.wav"));
+}
+
+// The default sound name, taken from the program folder, names our own
+// short 16-bit click; with the real sound backend a click never holds the
+// button up (no server: silent).
+TEST(XpBsInput, ClickSoundShipsBesideTheProgramsAndPlaysQuickly)
+{
+    files::setProgramFolder(qEnvironmentVariable("ORVANE_BIN_DIR"));
+    const QString path = programRelativePath(QStringLiteral(".\\resources\\click.wav"));
+    files::setProgramFolder(QString());
+    sound::WavData wav;
+    ASSERT_TRUE(sound::readWav(path, wav)) << path.toStdString();
+    EXPECT_GT(wav.frames(), 0);
+    EXPECT_LT(wav.frames(), wav.sampleRate / 10); // a few milliseconds
+
+    files::setProgramFolder(qEnvironmentVariable("ORVANE_BIN_DIR"));
+    QWidget host;
+    auto* b = new XpBs(&host);
+    b->setGeometry(0, 0, 75, 25);
+    host.show();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 5; ++i) {
+        sendMouse(b, QEvent::MouseButtonPress, Qt::LeftButton, {5, 5});
+        sendMouse(b, QEvent::MouseButtonRelease, Qt::LeftButton, {5, 5});
+    }
+    files::setProgramFolder(QString());
+    EXPECT_LT(t.elapsed(), 1000);
 }
 
 TEST(XpBsInput, NarrowButtonSnapsToTheMinimumSize)
