@@ -3,6 +3,7 @@
 #include "imagefiles/png_file.h"
 
 #include "forms/picture_box.h"
+#include "picture_fixtures.h"
 #include "readonly_folder.h"
 
 #include <QBuffer>
@@ -19,36 +20,10 @@ using namespace zuvov;
 
 namespace {
 
-QImage pattern(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 71) & 0xFF, (x * y + 13) & 0xFF));
-    return img;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray encodeWithQt(const QImage& img, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(QImageWriter(&buf, format).write(img));
-    return bytes;
-}
+using picfix::encodeWithQt;
+using picfix::pattern;
+using picfix::readFile;
+using picfix::writeFile;
 
 struct Chunk {
     QByteArray type;

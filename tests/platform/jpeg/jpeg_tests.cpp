@@ -1,4 +1,5 @@
 #include "jpeg/jpeg.h"
+#include "picture_fixtures.h"
 #include "readonly_folder.h"
 
 #include <QFile>
@@ -11,6 +12,8 @@
 using orv::jpeg::Source;
 
 namespace {
+
+using picfix::readFile;
 
 // Smooth colours (JPEG keeps them closely) with a sharp top/bottom split, so
 // an upside-down or skewed picture shows.
@@ -49,12 +52,6 @@ int worstDiff(const QImage& img, int h)
                               std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

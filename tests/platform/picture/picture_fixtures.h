@@ -3,12 +3,50 @@
 // red block on the left of a picture whose other pixels are a second colour
 // (GIF) or left undrawn (metafiles).
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
 #include <vector>
 
 namespace picfix {
+
+// A picture whose every pixel differs from its neighbours.
+inline QImage pattern(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 71) & 0xFF, (x * y + 13) & 0xFF));
+    return img;
+}
+
+// The picture in a format through Qt's own writers (an independent encoder).
+inline QByteArray encodeWithQt(const QImage& img, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    writer.write(img);
+    return bytes;
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 inline void put16(QByteArray& b, int v)
 {

@@ -13,27 +13,10 @@ using namespace orv::picture;
 
 namespace {
 
-// A picture whose every pixel differs from its neighbours.
-QImage pattern(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 71) & 0xFF, (x * y + 13) & 0xFF));
-    return img;
-}
-
-QByteArray encodeWithQt(const QImage& img, const char* format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buf, format);
-    if (quality >= 0)
-        writer.setQuality(quality);
-    EXPECT_TRUE(writer.write(img)) << format;
-    return bytes;
-}
+using picfix::encodeWithQt;
+using picfix::pattern;
+using picfix::readFile;
+using picfix::writeFile;
 
 int maxChannelDiff(const QImage& a, const QImage& b)
 {
@@ -45,19 +28,6 @@ int maxChannelDiff(const QImage& a, const QImage& b)
                               std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
