@@ -1,0 +1,997 @@
+// The real engine: decoders, effects, output sinks, encoders.
+
+#include "audio/audio.h"
+#include "audio/cd.h"
+#include "audio/decoder.h"
+#include "audio/dsp.h"
+#include "audio/encoder.h"
+#include "audio/output.h"
+#include "audio/wma_encoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace orv::audio {
+
+EngineConfig configFromEnvironment()
+{
+    EngineConfig c;
+    if (const char* s = std::getenv("ORVANE_AUDIO_SINK")) {
+        std::string v = s;
+        if (v == "null")
+            c.sink = EngineConfig::Sink::Null;
+        else if (v.rfind("wav:", 0) == 0) {
+            c.sink = EngineConfig::Sink::WavFile;
+            c.wavPath = v.substr(4);
+        }
+    }
+    if (const char* s = std::getenv("ORVANE_CD_IMAGE"))
+        c.cdImage = s;
+    return c;
+}
+
+namespace {
+
+thread_local int lastError = err::ok;
+
+// Handles come from one process-wide counter, so no handle is ever used
+// twice, across engines and Init/Free cycles alike.
+std::atomic<Handle> handleCounter{0x10000};
+Handle newHandle()
+{
+    Handle h = handleCounter.fetch_add(1) + 1;
+    return h == 0 ? handleCounter.fetch_add(1) + 1 : h;
+}
+
+template <typename T>
+T fail(int code, T value)
+{
+    lastError = code;
+    return value;
+}
+
+bool ok()
+{
+    lastError = err::ok;
+    return true;
+}
+
+constexpr std::size_t historyFrames = 1 << 16;  // what was sent to the output, for data of what is heard
+
+struct FxSlot {
+    Handle handle;
+    std::uint32_t type;
+    std::unique_ptr<Effect> effect;
+};
+
+struct EncoderSlot {
+    Handle handle;
+    std::unique_ptr<PipeEncoder> enc;
+};
+
+enum class State { Stopped, Playing, Paused, Ended };
+
+struct Channel {
+    Handle handle = 0;
+    std::uint32_t flags = 0;
+    std::unique_ptr<Decoder> dec;
+    std::string filename;
+    int rate = 44100, chans = 2;
+    std::uint32_t freq = 44100;  // playback rate attribute
+    float volume = 1.0f, pan = 0.0f;
+    std::uint64_t length = 0;  // frames
+    std::uint64_t pos = 0;     // frames taken from the decoder
+    State state = State::Stopped;
+    std::vector<FxSlot> fx;
+    std::vector<EncoderSlot> encoders;
+    // Output of a played channel.
+    std::unique_ptr<OutputStream> out;
+    std::uint64_t outBase = 0;  // channel frame where the output stream began
+    bool finishing = false;
+    // Ring of the frames last taken (after effects), for FFT and data of what is heard.
+    std::vector<float> history;
+    std::uint64_t historyStart = 0;  // first valid absolute frame
+
+    bool decode() const { return flags & StreamDecode; }
+    bool isFloat() const { return flags & SampleFloat; }
+    std::size_t sampleBytes() const { return isFloat() ? 4 : 2; }
+    std::size_t frameBytes() const { return sampleBytes() * std::size_t(chans); }
+};
+
+void toInt16(const float* in, std::int16_t* out, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        float v = in[i] * 32768.0f;
+        out[i] = v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : std::int16_t(std::lrint(v));
+    }
+}
+
+class RealEngine final : public AudioEngine {
+public:
+    explicit RealEngine(EngineConfig cfg) : cfg_(std::move(cfg)) {}
+    ~RealEngine() override { BASS_Free(); }
+
+    bool BASS_Init(int device, std::uint32_t freq, std::uint32_t flags, void*, void*) override
+    {
+        std::unique_lock lk(m_);
+        if (device_)
+            return fail(err::already, false);
+        if (device < -1 || device > 1)
+            return fail(err::device, false);
+        if (freq == 0)
+            freq = 44100;
+        if (freq < 1000 || freq > 384000)
+            return fail(err::sampleRate, false);
+        int e = err::ok;
+        int chans = (flags & DeviceMono) ? 1 : 2;
+        device_ = openOutputDevice(cfg_, device == 0, int(freq), chans, e);
+        if (!device_)
+            return fail(e, false);
+        devRate_ = freq;
+        devFlags_ = flags;
+        stopThread_ = false;
+        thread_ = std::thread([this] { outputLoop(); });
+        return ok();
+    }
+
+    bool BASS_Free() override
+    {
+        std::vector<std::unique_ptr<Channel>> doomed;
+        std::map<Handle, std::unique_ptr<WmaWriter>> wmas;
+        std::unique_ptr<OutputDevice> dev;
+        std::thread t;
+        {
+            std::unique_lock lk(m_);
+            for (auto& [h, ch] : channels_)
+                doomed.push_back(std::move(ch));
+            channels_.clear();
+            stopThread_ = true;
+            t = std::move(thread_);
+            dev = std::move(device_);
+        }
+        cv_.notify_all();
+        if (t.joinable())
+            t.join();
+        {
+            std::lock_guard wl(wmaMutex_);
+            wmas.swap(wmas_);
+        }
+        for (auto& [h, w] : wmas)
+            w->close();
+        bool wasInit = dev != nullptr;
+        // Encoders finish their files after their input ends; outside the lock.
+        doomed.clear();
+        dev.reset();
+        return wasInit ? ok() : fail(err::init, false);
+    }
+
+    bool BASS_SetConfig(std::uint32_t option, std::uint32_t value) override
+    {
+        if (option != ConfigFloatDsp)
+            return fail(err::illegalType, false);
+        floatDsp_ = value != 0;
+        return ok();
+    }
+    std::uint32_t BASS_GetConfig(std::uint32_t option) override
+    {
+        if (option != ConfigFloatDsp)
+            return fail(err::illegalType, 0xFFFFFFFFu);
+        ok();
+        return floatDsp_ ? 1 : 0;
+    }
+    std::uint32_t BASS_GetVersion() override
+    {
+        ok();
+        return 0x01030000;
+    }
+    bool BASS_GetInfo(DeviceInfo& info) override
+    {
+        std::lock_guard lk(m_);
+        if (!device_)
+            return fail(err::init, false);
+        info.flags = 0;
+        info.minRate = 1000;
+        info.maxRate = 384000;
+        info.latencyMs = device_->latencyMs();
+        info.dsver = 9;
+        info.initFlags = devFlags_;
+        info.speakers = (devFlags_ & DeviceMono) ? 1 : 2;
+        info.freq = devRate_;
+        return ok();
+    }
+    int BASS_ErrorGetCode() override { return lastError; }
+
+    Handle BASS_StreamCreateFile(bool mem, const std::string& file, std::uint64_t offset, std::uint64_t length,
+                                 std::uint32_t flags) override
+    {
+        if (mem || offset != 0 || length != 0)
+            return fail(err::illegalParam, Handle(0));
+        if (!canCreate(flags))
+            return 0;
+        int e = err::ok;
+        auto dec = openFileDecoder(file, e);
+        if (!dec)
+            return fail(e, Handle(0));
+        return addChannel(std::move(dec), flags, file);
+    }
+    Handle BASS_WMA_StreamCreateFile(bool mem, const std::string& file, std::uint64_t offset, std::uint64_t length,
+                                     std::uint32_t flags) override
+    {
+        // The content decides; a WMA name holding another format still plays.
+        return BASS_StreamCreateFile(mem, file, offset, length, flags);
+    }
+    Handle BASS_CD_StreamCreate(std::uint32_t drive, std::uint32_t track, std::uint32_t flags) override
+    {
+        if (drive != 0)
+            return fail(err::device, Handle(0));
+        if (!canCreate(flags))
+            return 0;
+        int e = err::ok;
+        auto dec = openCdDecoder(cfg_.cdImage, track, e);
+        if (!dec)
+            return fail(e, Handle(0));
+        return addChannel(std::move(dec), flags, cfg_.cdImage);
+    }
+
+    std::int64_t BASS_StreamGetLength(Handle h) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return -1;
+        ok();
+        return std::int64_t(ch->length * ch->frameBytes());
+    }
+    std::int64_t BASS_ChannelGetPosition(Handle h) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return -1;
+        ok();
+        return std::int64_t(heardFrame(*ch) * ch->frameBytes());
+    }
+    bool BASS_ChannelSetPosition(Handle h, std::uint64_t pos) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return false;
+        std::uint64_t frame = pos / ch->frameBytes();
+        if (frame > ch->length)
+            return fail(err::position, false);
+        if (!seekTo(*ch, frame))
+            return fail(err::position, false);
+        if (ch->state == State::Ended)
+            ch->state = State::Stopped;
+        if (ch->state == State::Playing || ch->state == State::Paused)
+            restartOutput(*ch);
+        return ok();
+    }
+    double BASS_ChannelBytes2Seconds(Handle h, std::int64_t pos) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return -1;
+        if (pos < 0)
+            return fail(err::illegalParam, -1.0);
+        ok();
+        return double(pos) / double(ch->frameBytes()) / double(ch->rate);
+    }
+    std::int64_t BASS_ChannelSeconds2Bytes(Handle h, double seconds) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return -1;
+        if (!(seconds >= 0) || !std::isfinite(seconds))
+            return fail(err::illegalParam, std::int64_t(-1));
+        ok();
+        return std::int64_t(std::floor(seconds * ch->rate)) * std::int64_t(ch->frameBytes());
+    }
+
+    bool BASS_StreamPlay(Handle h, bool flush, std::uint32_t) override
+    {
+        std::unique_lock lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return false;
+        if (ch->decode())
+            return fail(err::decodeChannel, false);
+        if (!device_)
+            return fail(err::init, false);
+        if (ch->state == State::Paused && !flush) {
+            ch->out->setPaused(false);
+            ch->state = State::Playing;
+            return ok();
+        }
+        if (ch->state == State::Playing && !flush)
+            return ok();
+        if (flush || ch->state == State::Ended || ch->pos >= ch->length)
+            seekTo(*ch, 0);
+        ch->state = State::Playing;
+        if (!restartOutput(*ch)) {
+            ch->state = State::Stopped;
+            return fail(err::driver, false);
+        }
+        lk.unlock();
+        cv_.notify_all();
+        return ok();
+    }
+    bool BASS_ChannelPause(Handle h) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return false;
+        if (ch->decode())
+            return fail(err::decodeChannel, false);
+        if (ch->state != State::Playing)
+            return fail(err::notPlaying, false);
+        ch->out->setPaused(true);
+        ch->state = State::Paused;
+        return ok();
+    }
+    bool BASS_ChannelResume(Handle h) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return false;
+        if (ch->state != State::Paused)
+            return fail(err::notPaused, false);
+        ch->out->setPaused(false);
+        ch->state = State::Playing;
+        return ok();
+    }
+    bool BASS_ChannelStop(Handle h) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return false;
+        if (ch->state == State::Playing || ch->state == State::Paused) {
+            // Keep the place that was heard: the output had read ahead.
+            std::uint64_t heard = heardFrame(*ch);
+            ch->out.reset();
+            seekTo(*ch, heard);
+            ch->state = State::Stopped;
+        }
+        return ok();
+    }
+    bool BASS_StreamFree(Handle h) override
+    {
+        std::unique_ptr<Channel> doomed;
+        {
+            std::lock_guard lk(m_);
+            auto it = channels_.find(h);
+            if (h == 0 || it == channels_.end())
+                return fail(err::handle, false);
+            doomed = std::move(it->second);
+            channels_.erase(it);
+        }
+        doomed.reset();  // encoders finish outside the lock
+        return ok();
+    }
+    std::uint32_t BASS_ChannelIsActive(Handle h) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return ActiveStopped;
+        ok();
+        if (ch->decode())
+            return ch->pos < ch->length ? ActivePlaying : ActiveStopped;
+        switch (ch->state) {
+        case State::Playing: return ActivePlaying;
+        case State::Paused: return ActivePaused;
+        default: return ActiveStopped;
+        }
+    }
+
+    bool BASS_ChannelSetAttributes(Handle h, int freq, int volume, int pan) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return false;
+        if ((freq != 0 && freq != -1 && (freq < 100 || freq > 384000)) || (volume != -1 && (volume < 0 || volume > 100)) ||
+            (pan != -101 && (pan < -100 || pan > 100)))
+            return fail(err::illegalParam, false);
+        if (volume != -1)
+            ch->volume = float(volume) / 100.0f;
+        if (pan != -101)
+            ch->pan = float(pan) / 100.0f;
+        if (freq > 0 && std::uint32_t(freq) != ch->freq) {
+            std::uint64_t heard = heardFrame(*ch);
+            ch->freq = std::uint32_t(freq);
+            if (ch->state == State::Playing || ch->state == State::Paused) {
+                seekTo(*ch, heard);
+                restartOutput(*ch);
+            }
+        }
+        return ok();
+    }
+    bool BASS_ChannelGetAttributes(Handle h, std::uint32_t* freq, std::uint32_t* volume, int* pan) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return false;
+        if (freq)
+            *freq = ch->freq;
+        if (volume)
+            *volume = std::uint32_t(std::lround(ch->volume * 100));
+        if (pan)
+            *pan = int(std::lround(ch->pan * 100));
+        return ok();
+    }
+    bool BASS_ChannelGetInfo(Handle h, ChannelInfo& info) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return false;
+        info.freq = std::uint32_t(ch->rate);
+        info.chans = std::uint32_t(ch->chans);
+        info.flags = ch->flags;
+        info.ctype = ch->dec->ctype();
+        info.origres = ch->dec->originalBits();
+        info.filename = ch->filename;
+        return ok();
+    }
+
+    std::int32_t BASS_ChannelGetData(Handle h, void* buffer, std::uint32_t length) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return -1;
+        if (!buffer)
+            return fail(err::illegalParam, -1);
+        if (length & 0x80000000u) {
+            unsigned kind = length & 0xFu;
+            if (kind > 3)
+                return fail(err::illegalParam, -1);
+            std::size_t n = std::size_t(512) << kind;
+            std::vector<float> frames(n * ch->chans, 0.0f);
+            if (ch->decode()) {
+                if (ch->pos >= ch->length)
+                    return fail(err::ended, -1);
+                std::size_t got = take(*ch, frames.data(), n);
+                feedEncodersFloat(*ch, frames.data(), got);
+            } else if (!heardData(*ch, frames.data(), n)) {
+                return fail(err::notAvailable, -1);
+            }
+            std::vector<float> mono(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                float s = 0;
+                for (int c = 0; c < ch->chans; ++c)
+                    s += frames[i * ch->chans + c];
+                mono[i] = s / float(ch->chans);
+            }
+            fftMagnitudes(mono.data(), n, static_cast<float*>(buffer));
+            ok();
+            return std::int32_t(n / 2 * sizeof(float));
+        }
+        bool asFloat = (length & DataFloat) || ch->isFloat();
+        std::uint32_t bytes = length & 0x0FFFFFFFu;
+        std::size_t frameBytes = (asFloat ? 4 : 2) * std::size_t(ch->chans);
+        std::size_t n = bytes / frameBytes;
+        std::vector<float> frames(n * ch->chans);
+        std::size_t got = 0;
+        if (ch->decode()) {
+            if (ch->pos >= ch->length)
+                return fail(err::ended, -1);
+            got = take(*ch, frames.data(), n);
+        } else {
+            if (!heardData(*ch, frames.data(), n))
+                return fail(err::notAvailable, -1);
+            got = n;
+        }
+        if (asFloat)
+            std::memcpy(buffer, frames.data(), got * ch->chans * sizeof(float));
+        else
+            toInt16(frames.data(), static_cast<std::int16_t*>(buffer), got * ch->chans);
+        if (ch->decode()) {
+            // The encoders get what this read decoded, in the channel's format.
+            if (asFloat == ch->isFloat())
+                feedEncoders(*ch, buffer, got * ch->frameBytes());
+            else
+                feedEncodersFloat(*ch, frames.data(), got);
+        }
+        ok();
+        return std::int32_t(got * frameBytes);
+    }
+
+    Handle BASS_ChannelSetFX(Handle h, std::uint32_t type) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return 0;
+        FxSlot slot{newHandle(), type, nullptr};
+        if (type == FxParamEq)
+            slot.effect = std::make_unique<ParamEqEffect>(ch->rate, ch->chans);
+        else if (type == FxReverb)
+            slot.effect = std::make_unique<ReverbEffect>(ch->rate, ch->chans);
+        else
+            return fail(err::illegalType, Handle(0));
+        ch->fx.push_back(std::move(slot));
+        ok();
+        return ch->fx.back().handle;
+    }
+    bool BASS_ChannelRemoveFX(Handle h, Handle fx) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return false;
+        auto it = std::find_if(ch->fx.begin(), ch->fx.end(), [fx](const FxSlot& s) { return s.handle == fx; });
+        if (fx == 0 || it == ch->fx.end())
+            return fail(err::handle, false);
+        ch->fx.erase(it);
+        return ok();
+    }
+    bool BASS_FXGetParameters(Handle fx, ParamEqParams& p) override
+    {
+        std::lock_guard lk(m_);
+        auto* e = findFx<ParamEqEffect>(fx);
+        if (!e)
+            return false;
+        p = e->params();
+        return ok();
+    }
+    bool BASS_FXGetParameters(Handle fx, ReverbParams& p) override
+    {
+        std::lock_guard lk(m_);
+        auto* e = findFx<ReverbEffect>(fx);
+        if (!e)
+            return false;
+        p = e->params();
+        return ok();
+    }
+    bool BASS_FXSetParameters(Handle fx, const ParamEqParams& p) override
+    {
+        std::lock_guard lk(m_);
+        auto* e = findFx<ParamEqEffect>(fx);
+        if (!e)
+            return false;
+        e->setParams(p);
+        return ok();
+    }
+    bool BASS_FXSetParameters(Handle fx, const ReverbParams& p) override
+    {
+        std::lock_guard lk(m_);
+        auto* e = findFx<ReverbEffect>(fx);
+        if (!e)
+            return false;
+        e->setParams(p);
+        return ok();
+    }
+
+    bool BASS_CD_IsReady(std::uint32_t drive) override
+    {
+        CdDisc disc;
+        if (!readDisc(drive, disc))
+            return false;
+        return ok();
+    }
+    std::int32_t BASS_CD_GetTracks(std::uint32_t drive) override
+    {
+        CdDisc disc;
+        if (!readDisc(drive, disc))
+            return -1;
+        ok();
+        return std::int32_t(disc.tracks.size());
+    }
+    std::int32_t BASS_CD_GetTrackLength(std::uint32_t drive, std::uint32_t track) override
+    {
+        CdDisc disc;
+        if (!readDisc(drive, disc))
+            return -1;
+        if (track >= disc.tracks.size())
+            return fail(err::cdTrack, -1);
+        if (!disc.tracks[track].audio)
+            return fail(err::notAudio, -1);
+        ok();
+        return std::int32_t(disc.tracks[track].sectors * cdSectorBytes);
+    }
+
+    Handle BASS_Encode_Start(Handle h, const std::string& cmdline, std::uint32_t flags) override
+    {
+        return BASS_Encode_StartArgs(h, splitCommandLine(cmdline), flags);
+    }
+    Handle BASS_Encode_StartArgs(Handle h, const std::vector<std::string>& argv, std::uint32_t) override
+    {
+        std::lock_guard lk(m_);
+        Channel* ch = find(h);
+        if (!ch)
+            return 0;
+        auto enc = std::make_unique<PipeEncoder>();
+        if (!enc->start(argv))
+            return fail(err::fileOpen, Handle(0));
+        // The header announces what is left to decode, so the encoder knows the length.
+        std::size_t remaining = std::size_t((ch->length - std::min(ch->pos, ch->length)) * ch->frameBytes());
+        auto header = wavHeader(ch->rate, ch->chans, ch->isFloat() ? 32 : 16, ch->isFloat(), remaining);
+        enc->write(header.data(), header.size());
+        ch->encoders.push_back({newHandle(), std::move(enc)});
+        ok();
+        return ch->encoders.back().handle;
+    }
+    bool BASS_Encode_Stop(Handle h) override
+    {
+        std::vector<std::unique_ptr<PipeEncoder>> stopping;
+        {
+            std::lock_guard lk(m_);
+            if (auto it = channels_.find(h); h != 0 && it != channels_.end()) {
+                for (auto& s : it->second->encoders)
+                    stopping.push_back(std::move(s.enc));
+                it->second->encoders.clear();
+            } else {
+                for (auto& [ch, c] : channels_) {
+                    auto e = std::find_if(c->encoders.begin(), c->encoders.end(),
+                                          [h](const EncoderSlot& s) { return s.handle == h; });
+                    if (e != c->encoders.end()) {
+                        stopping.push_back(std::move(e->enc));
+                        c->encoders.erase(e);
+                        break;
+                    }
+                }
+                if (stopping.empty())
+                    return fail(err::handle, false);
+            }
+        }
+        for (auto& e : stopping)
+            e->stop();
+        return ok();
+    }
+    std::uint32_t BASS_Encode_IsActive(Handle h) override
+    {
+        std::lock_guard lk(m_);
+        for (auto& [chh, c] : channels_) {
+            for (auto& s : c->encoders) {
+                if (chh == h || s.handle == h) {
+                    if (s.enc->active()) {
+                        ok();
+                        return 1;
+                    }
+                }
+            }
+            if (chh == h) {
+                ok();
+                return 0;
+            }
+        }
+        return fail(err::handle, 0u);
+    }
+
+    Handle BASS_WMA_EncodeOpenFile(std::uint32_t freq, std::uint32_t flags, std::uint32_t bitrate,
+                                   const std::string& file) override
+    {
+        auto w = std::make_unique<WmaWriter>();
+        int e = w->open(file, int(freq), (flags & SampleMono) ? 1 : 2, flags & SampleFloat, int(bitrate));
+        if (e != err::ok)
+            return fail(e, Handle(0));
+        Handle h = newHandle();
+        std::lock_guard wl(wmaMutex_);
+        wmas_[h] = std::move(w);
+        ok();
+        return h;
+    }
+    bool BASS_WMA_EncodeSetTag(Handle h, const std::string& tag, const std::string& value) override
+    {
+        std::lock_guard wl(wmaMutex_);
+        auto it = wmas_.find(h);
+        if (it == wmas_.end())
+            return fail(err::handle, false);
+        if (!it->second->setTag(tag, value))
+            return fail(err::notAvailable, false);
+        return ok();
+    }
+    bool BASS_WMA_EncodeWrite(Handle h, const void* buffer, std::uint32_t length) override
+    {
+        std::lock_guard wl(wmaMutex_);
+        auto it = wmas_.find(h);
+        if (it == wmas_.end())
+            return fail(err::handle, false);
+        if (!buffer && length)
+            return fail(err::illegalParam, false);
+        if (!it->second->write(buffer, length))
+            return fail(err::create, false);
+        return ok();
+    }
+    bool BASS_WMA_EncodeClose(Handle h) override
+    {
+        std::unique_ptr<WmaWriter> w;
+        {
+            std::lock_guard wl(wmaMutex_);
+            auto it = wmas_.find(h);
+            if (it == wmas_.end())
+                return fail(err::handle, false);
+            w = std::move(it->second);
+            wmas_.erase(it);
+        }
+        if (!w->close())
+            return fail(err::create, false);
+        return ok();
+    }
+
+private:
+    bool canCreate(std::uint32_t flags)
+    {
+        std::lock_guard lk(m_);
+        // Decoding needs no output device, so conversion works without sound.
+        if (!(flags & StreamDecode) && !device_)
+            return fail(err::init, false);
+        return true;
+    }
+
+    Handle addChannel(std::unique_ptr<Decoder> dec, std::uint32_t flags, const std::string& filename)
+    {
+        auto ch = std::make_unique<Channel>();
+        ch->handle = newHandle();
+        ch->flags = flags & (SampleFloat | StreamAutoFree | StreamDecode);
+        ch->rate = dec->rate();
+        ch->chans = dec->channels();
+        ch->freq = std::uint32_t(ch->rate);
+        ch->length = dec->lengthFrames();
+        ch->filename = filename;
+        ch->dec = std::move(dec);
+        std::lock_guard lk(m_);
+        if (!(flags & StreamDecode) && !device_)
+            return fail(err::init, Handle(0));
+        Handle h = ch->handle;
+        channels_[h] = std::move(ch);
+        ok();
+        return h;
+    }
+
+    Channel* find(Handle h)
+    {
+        auto it = channels_.find(h);
+        if (h == 0 || it == channels_.end()) {
+            lastError = err::handle;
+            return nullptr;
+        }
+        return it->second.get();
+    }
+
+    template <typename E>
+    E* findFx(Handle fx)
+    {
+        for (auto& [h, ch] : channels_)
+            for (auto& s : ch->fx)
+                if (s.handle == fx) {
+                    if (auto* e = dynamic_cast<E*>(s.effect.get()))
+                        return e;
+                    lastError = err::illegalType;
+                    return nullptr;
+                }
+        lastError = err::handle;
+        return nullptr;
+    }
+
+    bool readDisc(std::uint32_t drive, CdDisc& disc)
+    {
+        if (drive != 0)
+            return fail(err::device, false);
+        int e = err::ok;
+        if (!readCdDisc(cfg_.cdImage, disc, e))
+            return fail(e, false);
+        return true;
+    }
+
+    // Positions the decoder; the history no longer follows on.
+    bool seekTo(Channel& ch, std::uint64_t frame)
+    {
+        if (frame < ch.length && !ch.dec->seek(frame)) {
+            ch.dec->seek(ch.pos);
+            return false;
+        }
+        ch.pos = frame;
+        ch.historyStart = frame;
+        return true;
+    }
+
+    // A new output stream from the current position (play, seek, rate change).
+    bool restartOutput(Channel& ch)
+    {
+        bool paused = ch.state == State::Paused;
+        ch.out.reset();
+        int outChans = (devFlags_ & DeviceMono) ? 1 : ch.chans;
+        ch.out = device_->openStream(int(ch.freq), outChans);
+        ch.outBase = ch.pos;
+        ch.finishing = false;
+        ch.historyStart = ch.pos;
+        if (!ch.out)
+            return false;
+        if (paused)
+            ch.out->setPaused(true);
+        return true;
+    }
+
+    std::uint64_t heardFrame(Channel& ch)
+    {
+        if (ch.decode())
+            return ch.pos;
+        if (ch.state == State::Ended)
+            return ch.length;
+        if (ch.out && (ch.state == State::Playing || ch.state == State::Paused))
+            return std::min(ch.outBase + ch.out->heard(), ch.pos);
+        return ch.pos;
+    }
+
+    // Takes up to n frames: decoded, made exactly as long as the stream says,
+    // through the effects, into the history.
+    std::size_t take(Channel& ch, float* out, std::size_t n)
+    {
+        n = std::size_t(std::min<std::uint64_t>(n, ch.length - std::min(ch.pos, ch.length)));
+        std::size_t got = 0;
+        while (got < n) {
+            std::size_t r = ch.dec->read(out + got * ch.chans, n - got);
+            if (r == 0)
+                break;
+            got += r;
+        }
+        // A damaged or short stream still gives the length it announced.
+        std::fill(out + got * ch.chans, out + n * ch.chans, 0.0f);
+        for (auto& s : ch.fx)
+            s.effect->process(out, n);
+        if (!ch.decode()) {
+            if (ch.history.empty())
+                ch.history.assign(historyFrames * ch.chans, 0.0f);
+            for (std::size_t i = 0; i < n; ++i) {
+                std::size_t slot = std::size_t((ch.pos + i) % historyFrames);
+                std::memcpy(&ch.history[slot * ch.chans], out + i * ch.chans, sizeof(float) * ch.chans);
+            }
+        }
+        ch.pos += n;
+        return n;
+    }
+
+    // The n frames that end at the one being heard now; silence where none were sent.
+    bool heardData(Channel& ch, float* out, std::size_t n)
+    {
+        if (ch.state != State::Playing && ch.state != State::Paused)
+            return false;
+        std::uint64_t end = heardFrame(ch);
+        std::uint64_t lo = std::max<std::uint64_t>(ch.historyStart, ch.pos > historyFrames ? ch.pos - historyFrames : 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint64_t f = end - n + i;
+            float* dst = out + i * ch.chans;
+            if (end < n - i || f < lo || f >= ch.pos || ch.history.empty())
+                std::fill(dst, dst + ch.chans, 0.0f);
+            else
+                std::memcpy(dst, &ch.history[std::size_t(f % historyFrames) * ch.chans], sizeof(float) * ch.chans);
+        }
+        return true;
+    }
+
+    void feedEncoders(Channel& ch, const void* bytes, std::size_t size)
+    {
+        for (auto& s : ch.encoders)
+            s.enc->write(bytes, size);
+    }
+    void feedEncodersFloat(Channel& ch, const float* frames, std::size_t n)
+    {
+        if (ch.encoders.empty() || n == 0)
+            return;
+        if (ch.isFloat()) {
+            feedEncoders(ch, frames, n * ch.chans * sizeof(float));
+            return;
+        }
+        std::vector<std::int16_t> pcm(n * ch.chans);
+        toInt16(frames, pcm.data(), pcm.size());
+        feedEncoders(ch, pcm.data(), pcm.size() * 2);
+    }
+
+    void outputLoop()
+    {
+        std::unique_lock lk(m_);
+        std::vector<float> buf, mixed;
+        while (!stopThread_) {
+            std::vector<Handle> freed;
+            for (auto& [h, chp] : channels_) {
+                Channel& ch = *chp;
+                if (ch.state != State::Playing || !ch.out)
+                    continue;
+                if (ch.out->failed()) {
+                    ch.out.reset();
+                    ch.state = State::Stopped;
+                    continue;
+                }
+                if (!ch.finishing) {
+                    // At most a tenth of a second a round, so effects change live.
+                    std::size_t want = std::min<std::size_t>(ch.out->writable(), ch.freq / 10 + 1);
+                    while (want > 0) {
+                        std::size_t n = std::min<std::size_t>(want, 4096);
+                        buf.resize(n * ch.chans);
+                        std::size_t got = take(ch, buf.data(), n);
+                        feedEncodersFloat(ch, buf.data(), got);
+                        if (got > 0)
+                            writeOut(ch, buf.data(), got, mixed);
+                        want -= n;
+                        if (got < n) {
+                            ch.finishing = true;
+                            ch.out->finish();
+                            break;
+                        }
+                    }
+                }
+                if (ch.finishing && ch.out->done()) {
+                    ch.out.reset();
+                    ch.state = State::Ended;
+                    if (ch.flags & StreamAutoFree)
+                        freed.push_back(h);
+                }
+            }
+            for (Handle h : freed) {
+                // The channel's encoders wait for their programs: not under the lock.
+                auto doomed = std::move(channels_[h]);
+                channels_.erase(h);
+                lk.unlock();
+                doomed.reset();
+                lk.lock();
+            }
+            if (device_)
+                device_->tick();
+            cv_.wait_for(lk, std::chrono::milliseconds(5));
+        }
+    }
+
+    // Volume, pan and the device's channel count apply here only.
+    void writeOut(Channel& ch, const float* frames, std::size_t n, std::vector<float>& mixed)
+    {
+        bool mono = devFlags_ & DeviceMono;
+        int outCh = mono ? 1 : ch.chans;
+        mixed.resize(n * outCh);
+        float gl = ch.volume * (ch.pan > 0 ? 1 - ch.pan : 1), gr = ch.volume * (ch.pan < 0 ? 1 + ch.pan : 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float* f = frames + i * ch.chans;
+            if (mono) {
+                float s = 0;
+                for (int c = 0; c < ch.chans; ++c)
+                    s += f[c];
+                mixed[i] = s / float(ch.chans) * ch.volume;
+            } else if (ch.chans == 2) {
+                mixed[i * 2] = f[0] * gl;
+                mixed[i * 2 + 1] = f[1] * gr;
+            } else {
+                for (int c = 0; c < ch.chans; ++c)
+                    mixed[i * ch.chans + c] = f[c] * ch.volume;
+            }
+        }
+        ch.out->write(mixed.data(), n);
+    }
+
+    EngineConfig cfg_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::thread thread_;
+    bool stopThread_ = false;
+    std::unique_ptr<OutputDevice> device_;
+    std::uint32_t devRate_ = 44100, devFlags_ = 0;
+    std::atomic<bool> floatDsp_{false};
+    std::map<Handle, std::unique_ptr<Channel>> channels_;
+    std::mutex wmaMutex_;
+    std::map<Handle, std::unique_ptr<WmaWriter>> wmas_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioEngine> createRealEngine(const EngineConfig& config)
+{
+    return std::make_unique<RealEngine>(config);
+}
+
+}  // namespace orv::audio

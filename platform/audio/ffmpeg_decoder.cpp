@@ -1,0 +1,218 @@
+// ASF/WMA (and other container) audio through FFmpeg.
+
+#include "audio/audio.h"
+#include "audio/decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace orv::audio {
+
+namespace {
+
+class FfmpegDecoder final : public DecoderBase {
+public:
+    ~FfmpegDecoder() override
+    {
+        av_frame_free(&frame_);
+        av_packet_free(&pkt_);
+        swr_free(&swr_);
+        avcodec_free_context(&ctx_);
+        avformat_close_input(&fmt_);
+    }
+
+    bool open(const std::string& path, int& error)
+    {
+        AVDictionary* opts = nullptr;
+        // Only the local file: a name such as "concat:..." or "http://..." stays a file name.
+        av_dict_set(&opts, "protocol_whitelist", "file", 0);
+        std::string url = "file:" + path;
+        int rc = avformat_open_input(&fmt_, url.c_str(), nullptr, &opts);
+        av_dict_free(&opts);
+        if (rc < 0) {
+            error = rc == AVERROR(ENOENT) || rc == AVERROR(EACCES) ? err::fileOpen : err::format;
+            return false;
+        }
+        error = err::format;
+        if (avformat_find_stream_info(fmt_, nullptr) < 0)
+            return false;
+        const AVCodec* codec = nullptr;
+        stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (stream_ < 0 || !codec)
+            return false;
+        AVStream* st = fmt_->streams[stream_];
+        ctx_ = avcodec_alloc_context3(codec);
+        if (!ctx_ || avcodec_parameters_to_context(ctx_, st->codecpar) < 0 || avcodec_open2(ctx_, codec, nullptr) < 0)
+            return false;
+        rate_ = ctx_->sample_rate;
+        chans_ = ctx_->ch_layout.nb_channels;
+        if (rate_ <= 0 || chans_ <= 0 || chans_ > 8)
+            return false;
+        AVChannelLayout out{};
+        av_channel_layout_default(&out, chans_);
+        if (swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_FLT, rate_, &ctx_->ch_layout, ctx_->sample_fmt, rate_, 0,
+                                nullptr) < 0 ||
+            swr_init(swr_) < 0)
+            return false;
+        frame_ = av_frame_alloc();
+        pkt_ = av_packet_alloc();
+        if (!frame_ || !pkt_)
+            return false;
+        ctype_ = (codec->id == AV_CODEC_ID_WMAV1 || codec->id == AV_CODEC_ID_WMAV2 || codec->id == AV_CODEC_ID_WMAPRO ||
+                  codec->id == AV_CODEC_ID_WMALOSSLESS || codec->id == AV_CODEC_ID_WMAVOICE)
+                     ? CTypeWma
+                     : CTypeOther;
+        // Count the samples once: container durations are rounded, the callers need exact bytes.
+        std::uint64_t total = 0;
+        std::vector<float> scratch;
+        while (true) {
+            std::size_t n = decodeSome(scratch, true);
+            if (n == 0)
+                break;
+            total += n;
+        }
+        if (total == 0)
+            return false;
+        length_ = total;
+        if (!rewind())
+            return false;
+        error = err::ok;
+        return true;
+    }
+
+
+    std::size_t read(float* out, std::size_t frames) override
+    {
+        std::size_t got = 0;
+        while (got < frames) {
+            if (pendingPos_ < pending_.size() / chans_) {
+                std::size_t take = std::min(frames - got, pending_.size() / chans_ - pendingPos_);
+                std::memcpy(out + got * chans_, pending_.data() + pendingPos_ * chans_, take * chans_ * sizeof(float));
+                pendingPos_ += take;
+                got += take;
+                continue;
+            }
+            pending_.clear();
+            pendingPos_ = 0;
+            if (decodeSome(pending_, false) == 0)
+                break;
+        }
+        return got;
+    }
+
+    bool seek(std::uint64_t frame) override
+    {
+        if (!rewind())
+            return false;
+        // Sample-exact: decode from the start and drop what lies before the target.
+        std::uint64_t skipped = 0;
+        while (skipped < frame) {
+            pending_.clear();
+            pendingPos_ = 0;
+            std::size_t n = decodeSome(pending_, false);
+            if (n == 0)
+                return frame == skipped;
+            if (skipped + n > frame) {
+                pendingPos_ = static_cast<std::size_t>(frame - skipped);
+                return true;
+            }
+            skipped += n;
+        }
+        pending_.clear();
+        pendingPos_ = 0;
+        return true;
+    }
+
+private:
+    bool rewind()
+    {
+        if (av_seek_frame(fmt_, stream_, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
+            avformat_seek_file(fmt_, -1, INT64_MIN, 0, 0, 0) < 0)
+            return false;
+        avcodec_flush_buffers(ctx_);
+        swr_init(swr_);
+        eof_ = false;
+        drained_ = false;
+        pending_.clear();
+        pendingPos_ = 0;
+        return true;
+    }
+
+    // Appends the next decoded frame's samples; 0 at the end.
+    std::size_t decodeSome(std::vector<float>& into, bool countOnly)
+    {
+        while (!drained_) {
+            int rc = avcodec_receive_frame(ctx_, frame_);
+            if (rc == 0) {
+                std::size_t n = static_cast<std::size_t>(frame_->nb_samples);
+                if (!countOnly) {
+                    std::size_t base = into.size();
+                    int cap = swr_get_out_samples(swr_, frame_->nb_samples);
+                    into.resize(base + static_cast<std::size_t>(cap) * chans_);
+                    uint8_t* dst = reinterpret_cast<uint8_t*>(into.data() + base);
+                    int conv = swr_convert(swr_, &dst, cap, const_cast<const uint8_t**>(frame_->extended_data),
+                                           frame_->nb_samples);
+                    n = conv > 0 ? static_cast<std::size_t>(conv) : 0;
+                    into.resize(base + n * chans_);
+                }
+                av_frame_unref(frame_);
+                if (n > 0)
+                    return n;
+                continue;
+            }
+            if (rc == AVERROR_EOF) {
+                drained_ = true;
+                break;
+            }
+            if (rc != AVERROR(EAGAIN))
+                return 0;
+            if (eof_) {
+                drained_ = true;
+                break;
+            }
+            rc = av_read_frame(fmt_, pkt_);
+            if (rc < 0) {
+                eof_ = true;
+                avcodec_send_packet(ctx_, nullptr);
+                continue;
+            }
+            if (pkt_->stream_index == stream_) {
+                // A damaged packet is skipped, not the end of the stream.
+                avcodec_send_packet(ctx_, pkt_);
+            }
+            av_packet_unref(pkt_);
+        }
+        return 0;
+    }
+
+    AVFormatContext* fmt_ = nullptr;
+    AVCodecContext* ctx_ = nullptr;
+    SwrContext* swr_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+    int stream_ = -1;
+    bool eof_ = false, drained_ = false;
+    std::vector<float> pending_;
+    std::size_t pendingPos_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> openFfmpegDecoder(const std::string& path, int& error)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    auto d = std::make_unique<FfmpegDecoder>();
+    if (!d->open(path, error))
+        return nullptr;
+    return d;
+}
+
+}  // namespace orv::audio
