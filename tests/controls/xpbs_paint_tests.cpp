@@ -401,3 +401,50 @@ TEST(XpBsBorders, StyleTwoHoverAndPressedColours)
     PaintButton(img, l, rects, back);
     EXPECT_TRUE(pixelIs(img, 10, 10, RGB(1, 2, 3)));
 }
+
+TEST(XpBsBorders, GradedBevelTransparentCopyAndDesignMode)
+{
+    // Graded bevel: frames darker ring by ring outward, top/left lines lighter.
+    ButtonLook l = flatLook(0);
+    l.caption.clear();
+    l.bevel = 2;
+    ButtonRects rects;
+    QImage img = canvas(30, 20);
+    OleColor back = l.backColor;
+    PaintButton(img, l, rects, back);
+    EXPECT_TRUE(pixelIs(img, 29, 10, RGB(176, 176, 177)));
+    EXPECT_TRUE(pixelIs(img, 27, 10, RGB(192, 192, 192)));
+    EXPECT_TRUE(pixelIs(img, 5, 0, RGB(224, 224, 224)));
+    EXPECT_TRUE(pixelIs(img, 0, 5, RGB(224, 224, 224)));
+    EXPECT_TRUE(pixelIs(img, 5, 2, RGB(208, 208, 208)));
+
+    // A transparent style-4 button shows the parent's picture under it.
+    QImage parent(100, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            parent.setPixel(x, y, qRgb(x, y, 7));
+    l = flatLook(4);
+    l.caption.clear();
+    l.transparentBG = true;
+    l.parentBackground = parent;
+    l.posOnParent = QPoint(10, 20);
+    img = canvas(30, 20);
+    back = l.backColor;
+    PaintButton(img, l, rects, back);
+    EXPECT_TRUE(pixelIs(img, 5, 5, RGB(15, 25, 7)));
+    // Without a parent picture the copy is skipped: the back colour stays.
+    l.parentBackground = QImage();
+    PaintButton(img, l, rects, back);
+    EXPECT_TRUE(pixelIs(img, 5, 5, RGB(200, 200, 200)));
+
+    // While a designer edits the window the XP face shows no ring.
+    ButtonLook d = xpLook();
+    d.userMode = false;
+    d.hovering = true;
+    d.pressed = true;
+    img = canvas(60, 25);
+    back = d.backColor;
+    PaintButton(img, d, rects, back);
+    EXPECT_TRUE(pixelIs(img, 10, 12, RGB(243, 243, 240)));
+    EXPECT_TRUE(pixelIs(img, 10, 1, RGB(255, 255, 255)));
+}
