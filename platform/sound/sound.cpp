@@ -91,15 +91,15 @@ struct PulseSoundBackend::Impl {
     void startStream(WavData data)
     {
         dropStream();
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_S16NE;
-        spec.rate = static_cast<uint32_t>(data.sampleRate);
-        spec.channels = static_cast<uint8_t>(data.channels);
-        if (!pa_sample_spec_valid(&spec) || !conn.context())
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_S16NE;
+        sampleFormat.rate = static_cast<uint32_t>(data.sampleRate);
+        sampleFormat.channels = static_cast<uint8_t>(data.channels);
+        if (!pa_sample_spec_valid(&sampleFormat) || !conn.context())
             return;
         pa_channel_map map;
-        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-        stream = pa_stream_new(conn.context(), "short sound", &spec, &map);
+        pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+        stream = pa_stream_new(conn.context(), "short sound", &sampleFormat, &map);
         if (!stream)
             return;
         current = std::move(data);
