@@ -5,6 +5,8 @@
 #include "document/tool_state.h"
 
 #include "basic/basic.h"
+#include "controls/about.h"
+#include "controls/fonts.h"
 #include "controls/xpbs.h"
 #include "forms/ui_services.h"
 #include "units/units.h"
@@ -13,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -46,6 +47,7 @@ orv::XpBs* button(QWidget* parent, const QString& name, const QString& caption, 
                   int height)
 {
     auto* b = new orv::XpBs(parent, name);
+    b->setButtonStyle(3);
     b->setCaption(caption);
     place(b, left, top, width, height);
     return b;
@@ -71,6 +73,8 @@ frmNew::frmNew(std::function<orv::OleColor()> currentColor, QWidget* parent)
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     setModal(true);
     setFixedSize(orv::units::twipsToPixelsX(4170), orv::units::twipsToPixelsY(3735));
+    setFont(orv::classicFont(QStringLiteral("MS Sans Serif"), 8.25));
+    background_ = orv::dialogBackground(size());
 
     Label4 = label(this, QStringLiteral("Standard sizes:"), 120, 120, 3975, true);
     struct Preset {
@@ -130,6 +134,8 @@ frmNew::frmNew(std::function<orv::OleColor()> currentColor, QWidget* parent)
     cmdOK = button(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), 2160, 3280, 1935, 375);
     connect(cmdCancel, &orv::XpBs::Click, this, &frmNew::cmdCancel_Click);
     connect(cmdOK, &orv::XpBs::Click, this, &frmNew::cmdOK_Click);
+    for (orv::XpBs* b : {XpBs1, XpBs2, XpBs3, XpBs4, XpBs5, cmdCancel, cmdOK})
+        b->setParentBackground(background_);
 }
 
 void frmNew::presetSize(int width, int height)
@@ -240,12 +246,8 @@ void frmNew::done(int result)
 
 void frmNew::paintEvent(QPaintEvent*)
 {
-    // The dialogs' shared ground: a soft vertical wash.
     QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0xF4, 0xF6, 0xFA));
-    g.setColorAt(1, QColor(0xD8, 0xDE, 0xEA));
-    p.fillRect(rect(), g);
+    p.drawImage(0, 0, background_);
 }
 
 } // namespace zuvov

@@ -8,6 +8,7 @@
 #include "color/color.h"
 
 #include <QDialog>
+#include <QImage>
 #include <functional>
 
 class QComboBox;
@@ -71,6 +72,7 @@ private:
     void boxKeyUp(QLineEdit* box, QScrollBar* bar);
 
     std::function<orv::OleColor()> currentColor_;
+    QImage background_;
 };
 
 } // namespace zuvov
