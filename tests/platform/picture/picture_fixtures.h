@@ -129,18 +129,18 @@ inline void wmfRecord(QByteArray& b, int function, std::initializer_list<int> pa
         put16(b, p);
 }
 
-// Placeable WMF, 96 units per inch, `w` x `h` units: a red (BGR 0x0000FF)
-// rectangle over the left half, drawn without a pen.
-inline QByteArray wmf(int w, int h)
+// Placeable WMF, 96 units per inch, `w` x `h` units from (`org`, `org`): a
+// red (BGR 0x0000FF) rectangle over the left half, drawn without a pen.
+inline QByteArray wmf(int w, int h, int org = 0)
 {
     QByteArray body;
-    wmfRecord(body, 0x020B, {0, 0});                       // SetWindowOrg
+    wmfRecord(body, 0x020B, {org, org});                   // SetWindowOrg
     wmfRecord(body, 0x020C, {h, w});                       // SetWindowExt
     wmfRecord(body, 0x02FC, {0, 0x00FF, 0x0000, 0});       // CreateBrushIndirect solid red
     wmfRecord(body, 0x012D, {0});                          // SelectObject brush
     wmfRecord(body, 0x02FA, {5, 0, 0, 0, 0});              // CreatePenIndirect PS_NULL
     wmfRecord(body, 0x012D, {1});                          // SelectObject pen
-    wmfRecord(body, 0x041B, {h, w / 2, 0, 0});             // Rectangle(bottom, right, top, left)
+    wmfRecord(body, 0x041B, {org + h, org + w / 2, org, org}); // Rectangle(bottom, right, top, left)
     wmfRecord(body, 0x0000, {});                           // end
     QByteArray header;
     put16(header, 1);                                      // memory metafile
@@ -153,10 +153,10 @@ inline QByteArray wmf(int w, int h)
     QByteArray placeable;
     put32(placeable, 0x9AC6CDD7);
     put16(placeable, 0);
-    put16(placeable, 0);
-    put16(placeable, 0);
-    put16(placeable, w);
-    put16(placeable, h);
+    put16(placeable, org);
+    put16(placeable, org);
+    put16(placeable, org + w);
+    put16(placeable, org + h);
     put16(placeable, 96);
     put32(placeable, 0);
     quint16 sum = 0;

@@ -92,7 +92,9 @@ TEST(PictureLoader, MetafilesAreDrawnAtTheirOwnSize)
         const char* name;
         QByteArray bytes;
         Kind kind;
-    } cases[] = {{"wmf", picfix::wmf(100, 50), Kind::Wmf}, {"emf", picfix::emf(100, 50), Kind::Emf}};
+    } cases[] = {{"wmf", picfix::wmf(100, 50), Kind::Wmf},
+                 {"wmf away from the origin", picfix::wmf(100, 50, 300), Kind::Wmf},
+                 {"emf", picfix::emf(100, 50), Kind::Emf}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(detectKind(c.bytes), c.kind);
