@@ -8,6 +8,7 @@
 
 #include "controls/xpbs.h"
 #include "forms/ui_services.h"
+#include "forms/update_lock.h"
 #include "picture/picture.h"
 #include "picture_fixtures.h"
 #include "readonly_folder.h"
@@ -44,10 +45,12 @@ class TestHost : public DocumentFileCommandHost {
 public:
     frmImage* newImageWindow() override
     {
+        depthAtNewWindow = orv::forms::UpdateLock::depth(&lockWindow);
         frmImage* w = DocumentFileCommandHost::newImageWindow();
         windows.push_back(w);
         return w;
     }
+    QWidget* updateLockWindow() override { return &lockWindow; }
     void showModal(QDialog& dialog) override
     {
         ++dialogsShown;
@@ -64,6 +67,8 @@ public:
     void closeMainWindow() override { ++exits; }
 
     std::vector<QPointer<frmImage>> windows;
+    QWidget lockWindow;
+    int depthAtNewWindow = -1;
     std::function<void(frmNew&)> script;
     std::pair<QString, QString> offered;
     int offeredColourIndex = -1;
@@ -289,6 +294,7 @@ TEST_F(FileCommandsTest, OpenOfBadFilesSaysSoAndKeepsAUsableWindow)
         EXPECT_EQ(ui.messages[0].icon, MsgIcon::Critical);
         EXPECT_EQ(ui.messages[0].title, "Zuvov Orvane 1.3");
         EXPECT_EQ(w->history().count(), 1);
+        EXPECT_EQ(orv::forms::UpdateLock::depth(&host.lockWindow), 0);
         // The PNG reader's window names the file; the loader's names none.
         EXPECT_EQ(w->AFCurfile.isEmpty(), c.index != kOpenFilterPng);
     }
@@ -320,6 +326,8 @@ TEST_F(FileCommandsTest, OpenReadsEveryPictureKindAtItsSize)
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->PicMerge->size(), size);
         EXPECT_EQ(w->PicMerge->image().size(), size);
+        EXPECT_EQ(host.depthAtNewWindow, 1) << "redrawing frozen while the picture loads";
+        EXPECT_EQ(orv::forms::UpdateLock::depth(&host.lockWindow), 0);
     }
     EXPECT_TRUE(messageTexts().empty());
     // A metafile's undrawn part shows the picture's background colour.
