@@ -1,0 +1,91 @@
+#include "mainwindow/zoom_commands.h"
+
+#include "document/frm_image.h"
+#include "document/geometry.h"
+#include "document/tool_state.h"
+#include "document/zoom.h"
+
+#include "basic/basic.h"
+#include "forms/update_lock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zuvov {
+
+namespace {
+
+// The view at the new factor, PicBG its size, the zoom model's adjustment,
+// then scroll bars and rulers.
+void relayout(frmImage& form)
+{
+    ToolState& ts = toolState();
+    const double w = form.factor * form.PicMerge->scaleWidth();
+    const double h = form.factor * form.PicMerge->scaleHeight();
+    geo::resize(form.Image1, w, h);
+    // A view that was narrower than one pixel gives no width to compare with.
+    ts.ZoomRatio = ts.ZoomOldWidth != 0 ? geo::Width(form.Image1) / ts.ZoomOldWidth : 0;
+    geo::resize(form.PicBG, geo::Width(form.Image1), geo::Height(form.Image1));
+    AdjustAfterZoom(form);
+    form.Picsize();
+    form.drawrulers();
+}
+
+int oldWidth(frmImage& form)
+{
+    // Kept within 16 bits as the shared zoom bookkeeping is.
+    return orv::basic::toIntClamped(geo::Width(form.Image1), -32768, 32767);
+}
+
+// The bar's value for the new maximum; a ratio of 0 (a bar that was hidden
+// with nothing to scroll) keeps it at the top.
+int scaledValue(int maximum, double ratio)
+{
+    if (!(ratio > 0) || !std::isfinite(ratio))
+        return 0;
+    return orv::basic::toIntClamped(maximum / ratio, 0, maximum);
+}
+
+} // namespace
+
+void zoomToLevel(frmImage& form, int level)
+{
+    ToolState& ts = toolState();
+    if (!form.PicFreeSelect->isHidden()) {
+        const orv::forms::PictureBox& saved = *form.Pic1BU;
+        form.PicMerge->setPicture(saved.hasPicture() ? saved.picture() : saved.image());
+        form.Image1->setPicture(form.PicMerge->image());
+        form.PicFreeSelect->hide();
+    }
+    const bool vsShown = !form.VS->isHidden();
+    const bool hsShown = !form.HS->isHidden();
+    if (vsShown)
+        ts.ScrollRatioV = (form.VS->maximum() + 1.0) / (form.VS->value() + 1.0);
+    if (hsShown)
+        ts.ScrollRatioH = (form.HS->maximum() + 1.0) / (form.HS->value() + 1.0);
+    ts.ZoomOldWidth = oldWidth(form);
+    orv::forms::UpdateLock lock(form.PicBG);
+    form.factorlevel = std::clamp(level, 0, 30);
+    SetZoomFactor(form);
+    relayout(form);
+    if (!vsShown)
+        ts.ScrollRatioV = form.VS->maximum();
+    if (!hsShown)
+        ts.ScrollRatioH = form.HS->maximum();
+    form.setVSValue(scaledValue(form.VS->maximum(), ts.ScrollRatioV));
+    form.setHSValue(scaledValue(form.HS->maximum(), ts.ScrollRatioH));
+}
+
+void zoomInItem(frmImage& form, int k) { zoomToLevel(form, 15 + std::clamp(k, 0, 15)); }
+void zoomOutItem(frmImage& form, int k) { zoomToLevel(form, 15 - std::clamp(k, 0, 15)); }
+
+void zoomActualSize(frmImage& form)
+{
+    toolState().ZoomOldWidth = oldWidth(form);
+    orv::forms::UpdateLock lock(form.PicBG);
+    form.factorlevel = 15;
+    SetZoomFactor(form);
+    relayout(form);
+}
+
+} // namespace zuvov
