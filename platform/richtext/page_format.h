@@ -1,0 +1,57 @@
+#pragma once
+// Page formatting: lays a document out for a target device's page and
+// draws one page at a time, starting at a plain-text position and
+// answering the first position that did not fit. A page always takes at
+// least one line, so a picture taller than the page still moves on.
+
+#include <QRect>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+class QTextDocument;
+
+namespace orv::richtext {
+
+class TextMap;
+
+struct FormatRange {
+    QPainter* painter = nullptr;    // drawn on when rendering
+    QPaintDevice* target = nullptr; // measured for; none: the painter's device
+    QRect rc;                       // where the text goes on the page, twips
+    QRect rcPage;                   // the whole page, twips
+    int cpMin = 0;                  // plain-text positions
+    int cpMax = -1;                 // -1: to the end
+};
+
+class PageFormatter {
+public:
+    PageFormatter();
+    ~PageFormatter();
+
+    // `revision` changes whenever the document's content changes.
+    int format(const QTextDocument& doc, quint64 revision, const TextMap& map,
+               const FormatRange& range, bool render);
+    // Frees the cached layout.
+    void release();
+
+private:
+    struct Line {
+        int docStart;
+        double top;
+        double bottom;
+    };
+    std::unique_ptr<QTextDocument> clone_;
+    const QTextDocument* source_ = nullptr;
+    quint64 revision_ = 0;
+    QPaintDevice* device_ = nullptr;
+    int dpiX_ = 0, dpiY_ = 0;
+    int width_ = 0;
+    std::vector<Line> lines_;
+
+    void layout(const QTextDocument& doc, quint64 revision, QPaintDevice* device, int widthPx);
+};
+
+} // namespace orv::richtext

@@ -1,0 +1,157 @@
+#pragma once
+// The rich-text box: one editable rich-text document with the members the
+// text editor uses. Positions (SelStart, SelLength, page formatting) count
+// in the plain text that Text returns: CR LF ends a paragraph, pictures
+// count as nothing, so a position found in Text is the right SelStart.
+//
+// Tri-state members answer Mixed when the selection holds both; handing
+// Mixed back changes nothing. At an insertion point a value set applies to
+// the text typed next.
+
+#include "color/color.h"
+#include "files/files.h"
+#include "richtext/codepage.h"
+#include "richtext/page_format.h"
+#include "richtext/text_map.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QMimeData;
+class QPagedPaintDevice;
+class QTextCharFormat;
+class QTextCursor;
+class QTextDocument;
+class QTextEdit;
+
+namespace orv::richtext {
+
+enum class Tri { Off, On, Mixed };
+
+class RichTextBox : public QWidget {
+    Q_OBJECT
+public:
+    enum class FileType { Rtf, Text };
+
+    explicit RichTextBox(QWidget* parent = nullptr);
+    ~RichTextBox() override;
+
+    QTextEdit* editor() const;
+    QTextDocument* document() const;
+
+    // Rtf: a file that does not begin with {\rtf loads as plain text
+    // (UTF-8 when valid, else cp1252). Text: always plain text.
+    bool LoadFile(const QString& path, FileType type = FileType::Rtf, QString* error = nullptr);
+    // Text writes the plain text as UTF-8. The old file survives a failure.
+    files::WriteResult SaveFile(const QString& path, FileType type = FileType::Rtf) const;
+
+    QString Text() const;
+    // Replaces the content; formatting and pictures are dropped.
+    void setText(const QString& text);
+
+    int SelStart() const;
+    void setSelStart(int start); // collapses the selection
+    int SelLength() const;
+    void setSelLength(int length);
+    QString SelText() const;
+    void setSelText(const QString& text);
+    QString SelRTF() const;
+    // Text that is not RTF goes in as plain text.
+    void setSelRTF(const QString& rtf);
+
+    Tri SelBold() const;
+    void setSelBold(Tri value);
+    Tri SelItalic() const;
+    void setSelItalic(Tri value);
+    Tri SelUnderline() const;
+    void setSelUnderline(Tri value);
+    Tri SelStrikeThru() const;
+    void setSelStrikeThru(Tri value);
+    Tri SelBullet() const;
+    void setSelBullet(Tri value);
+
+    // Empty when the selection mixes values.
+    std::optional<OleColor> SelColor() const;
+    void setSelColor(OleColor color);
+    std::optional<QString> SelFontName() const;
+    void setSelFontName(const QString& name);
+    std::optional<double> SelFontSize() const;
+    void setSelFontSize(double points);
+    // 0 left, 1 right, 2 centred; empty (mixed) or other values change nothing.
+    std::optional<int> SelAlignment() const;
+    void setSelAlignment(std::optional<int> alignment);
+    // Twips; positive raises. 40 and -40 are super- and subscript at full size.
+    std::optional<int> SelCharOffset() const;
+    void setSelCharOffset(int twips);
+
+    // Prints the selection, or everything when nothing is selected, page by
+    // page over the device's printable area. False when the device cannot
+    // be painted on.
+    bool SelPrint(QPagedPaintDevice& device);
+
+    // Page formatting in place of the format-range message: answers the
+    // first plain-text position that did not fit; render draws the page.
+    int formatRange(const FormatRange& range, bool render);
+    void releaseFormatRange();
+
+    // Zoom as a ratio; 0 / 0 switches zoom off. Ratios outside 1/64..64 are
+    // refused. getZoom answers 0 / 0 while zoom is off.
+    bool setZoom(int numerator, int denominator);
+    void getZoom(int& numerator, int& denominator) const;
+
+    // The clipboard at the caret, in place of the selection: a picture, else
+    // RTF, else plain text.
+    void paste();
+    void insertPicture(const QImage& image);
+
+    OleColor BackColor() const;
+    void setBackColor(OleColor color);
+    // Wrap width in twips; 0 wraps at the box's width.
+    int RightMargin() const;
+    void setRightMargin(int twips);
+
+    // Insert (true) or overtype (false); the Insert key toggles it.
+    bool insertMode() const;
+    void setInsertMode(bool insert);
+
+    void SetFocus();
+
+signals:
+    void SelChange();
+    void insertModeChanged(bool insert);
+
+private:
+    class Editor;
+    Editor* editor_;
+    QTextDocument* doc_ = nullptr;
+    mutable TextMap map_;
+    mutable bool mapDirty_ = true;
+    quint64 revision_ = 1;
+    PageFormatter formatter_;
+    int lastAnchor_ = -1, lastPosition_ = -1;
+    int zoomNum_ = 0, zoomDen_ = 0;
+    int rightMargin_ = 0;
+    OleColor backColor_;
+    std::unique_ptr<QImage> zoomDevice_;
+
+    const TextMap& map() const;
+    void adoptDocument(QTextDocument* doc);
+    void replaceDocument(QTextDocument* doc);
+    void contentChanged();
+    void checkSelectionChange();
+    void applyZoom();
+    void applyWrap();
+    void insertMime(const QMimeData* m);
+    QPair<int, int> selectionDoc() const;
+
+    template <class Pred> Tri charTri(Pred pred) const;
+    template <class T, class Get> std::optional<T> charCommon(Get get) const;
+    void setCharTri(Tri value, void (*apply)(QTextCharFormat&, bool));
+    template <class Edit> void editFragments(Edit edit);
+};
+
+} // namespace orv::richtext
