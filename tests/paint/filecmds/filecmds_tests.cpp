@@ -199,6 +199,11 @@ TEST_F(FileCommandsTest, SaveOfANeverSavedPictureAsksForANameThenWritesWithoutAs
     EXPECT_FALSE(commands.SaveAs(*w));
     EXPECT_FALSE(QFile::exists(path("noext")));
     EXPECT_FALSE(QFile::exists(path("noext.png")));
+    // Only the file name's dot counts, never a folder's.
+    QDir(dir.path()).mkdir("my.folder");
+    ui.queueFile(path("my.folder/picture"), kSaveFilterBmp);
+    EXPECT_FALSE(commands.SaveAs(*w));
+    EXPECT_FALSE(QFile::exists(path("my.bmp")));
     EXPECT_EQ(w->AFCurfile, path("one.bmp"));
     EXPECT_TRUE(ui.messages.empty());
 }
