@@ -1,6 +1,8 @@
 #include "audio/decoder.h"
 
 #include "audio/audio.h"
+#include "audio/modules.h"
+#include "audio/wma_encoder.h"
 
 #include <mpg123.h>
 #include <sndfile.h>
@@ -248,6 +250,22 @@ std::unique_ptr<Decoder> openVorbisDecoder(const std::string& path, int& error)
     if (!d->open(path, error))
         return nullptr;
     return d;
+}
+
+std::unique_ptr<Decoder> openFfmpegDecoder(const std::string& path, int& error)
+{
+    auto open = reinterpret_cast<FfmpegDecoderFn>(audioModuleEntry("ffmpeg", "orv_audio_ffmpeg_decoder"));
+    if (!open) {
+        error = err::format;
+        return nullptr;
+    }
+    return std::unique_ptr<Decoder>(open(path, error));
+}
+
+std::unique_ptr<WmaEncoder> newWmaEncoder()
+{
+    auto make = reinterpret_cast<WmaEncoderFn>(audioModuleEntry("ffmpeg", "orv_audio_ffmpeg_wma_encoder"));
+    return std::unique_ptr<WmaEncoder>(make ? make() : nullptr);
 }
 
 std::unique_ptr<Decoder> openFileDecoder(const std::string& path, int& error)

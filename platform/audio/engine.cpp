@@ -19,6 +19,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace orv::audio {
 
 EngineConfig configFromEnvironment()
@@ -108,9 +112,20 @@ struct Channel {
 
 void toInt16(const float* in, std::int16_t* out, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight at a time: scale, clamp (NaN ends up at the upper limit), round
+    // to nearest, pack.
+    const __m128 scale = _mm_set1_ps(32768.0f), hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
+    for (; i + 8 <= n; i += 8) {
+        __m128 a = _mm_max_ps(_mm_min_ps(_mm_mul_ps(_mm_loadu_ps(in + i), scale), hi), lo);
+        __m128 b = _mm_max_ps(_mm_min_ps(_mm_mul_ps(_mm_loadu_ps(in + i + 4), scale), hi), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
+#endif
+    for (; i < n; ++i) {
         float v = in[i] * 32768.0f;
-        out[i] = v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : std::int16_t(std::lrint(v));
+        out[i] = !(v < 32767.0f) ? 32767 : v <= -32768.0f ? -32768 : std::int16_t(std::lrint(v));
     }
 }
 
@@ -145,7 +160,7 @@ public:
     bool BASS_Free() override
     {
         std::vector<std::unique_ptr<Channel>> doomed;
-        std::map<Handle, std::unique_ptr<WmaWriter>> wmas;
+        std::map<Handle, std::unique_ptr<WmaEncoder>> wmas;
         std::unique_ptr<OutputDevice> dev;
         std::thread t;
         {
@@ -487,7 +502,9 @@ public:
         std::uint32_t bytes = length & 0x0FFFFFFFu;
         std::size_t frameBytes = (asFloat ? 4 : 2) * std::size_t(ch->chans);
         std::size_t n = bytes / frameBytes;
-        std::vector<float> frames(n * ch->chans);
+        std::vector<float>& frames = scratch_;
+        if (frames.size() < n * ch->chans)
+            frames.resize(n * ch->chans);
         std::size_t got = 0;
         if (ch->decode()) {
             if (ch->pos >= ch->length)
@@ -678,7 +695,9 @@ public:
     Handle BASS_WMA_EncodeOpenFile(std::uint32_t freq, std::uint32_t flags, std::uint32_t bitrate,
                                    const std::string& file) override
     {
-        auto w = std::make_unique<WmaWriter>();
+        auto w = newWmaEncoder();
+        if (!w)
+            return fail(err::notAvailable, Handle(0));
         int e = w->open(file, int(freq), (flags & SampleMono) ? 1 : 2, flags & SampleFloat, int(bitrate));
         if (e != err::ok)
             return fail(e, Handle(0));
@@ -712,7 +731,7 @@ public:
     }
     bool BASS_WMA_EncodeClose(Handle h) override
     {
-        std::unique_ptr<WmaWriter> w;
+        std::unique_ptr<WmaEncoder> w;
         {
             std::lock_guard wl(wmaMutex_);
             auto it = wmas_.find(h);
@@ -983,8 +1002,9 @@ private:
     std::uint32_t devRate_ = 44100, devFlags_ = 0;
     std::atomic<bool> floatDsp_{false};
     std::map<Handle, std::unique_ptr<Channel>> channels_;
+    std::vector<float> scratch_;  // decoded frames of one read, under m_
     std::mutex wmaMutex_;
-    std::map<Handle, std::unique_ptr<WmaWriter>> wmas_;
+    std::map<Handle, std::unique_ptr<WmaEncoder>> wmas_;
 };
 
 }  // namespace

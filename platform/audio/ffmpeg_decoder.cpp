@@ -1,4 +1,5 @@
-// ASF/WMA (and other container) audio through FFmpeg.
+// ASF/WMA (and other container) audio through FFmpeg, built as a module
+// the engine loads on first use.
 
 #include "audio/audio.h"
 #include "audio/decoder.h"
@@ -206,13 +207,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Decoder> openFfmpegDecoder(const std::string& path, int& error)
+}  // namespace orv::audio
+
+extern "C" orv::audio::Decoder* orv_audio_ffmpeg_decoder(const std::string& path, int& error)
 {
     av_log_set_level(AV_LOG_QUIET);
-    auto d = std::make_unique<FfmpegDecoder>();
+    auto d = std::make_unique<orv::audio::FfmpegDecoder>();
     if (!d->open(path, error))
         return nullptr;
-    return d;
+    return d.release();
 }
-
-}  // namespace orv::audio

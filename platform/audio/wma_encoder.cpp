@@ -1,6 +1,7 @@
 #include "audio/wma_encoder.h"
 
 #include "audio/audio.h"
+#include "audio/modules.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,11 +10,40 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace orv::audio {
 
-WmaWriter::~WmaWriter() { close(); }
+namespace {
+
+class WmaWriter final : public WmaEncoder {
+public:
+    WmaWriter() = default;
+    ~WmaWriter() override { close(); }
+    int open(const std::string& path, int rate, int channels, bool floatInput, int bitrate) override;
+    bool setTag(const std::string& tag, const std::string& value) override;
+    bool write(const void* data, std::size_t bytes) override;
+    bool close() override;
+
+private:
+    bool writeHeader();
+    bool encodeFrame(bool flush);
+    AVFormatContext* fmt_ = nullptr;
+    AVCodecContext* ctx_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+    int channels_ = 2;
+    bool float_ = false;
+    bool opened_ = false;
+    bool headerWritten_ = false;
+    bool failed_ = false;
+    std::vector<float> pending_;  // interleaved, not yet a whole codec frame
+    std::int64_t pts_ = 0;
+};
+
+}  // namespace
 
 int WmaWriter::open(const std::string& path, int rate, int channels, bool floatInput, int bitrate)
 {
@@ -176,3 +206,5 @@ bool WmaWriter::close()
 }
 
 }  // namespace orv::audio
+
+extern "C" orv::audio::WmaEncoder* orv_audio_ffmpeg_wma_encoder() { return new orv::audio::WmaWriter(); }

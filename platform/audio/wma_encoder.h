@@ -2,46 +2,24 @@
 // WMA files written with FFmpeg's WMA (version 2) encoder and ASF muxer.
 
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
-
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
 
 namespace orv::audio {
 
-class WmaWriter {
+class WmaEncoder {
 public:
-    WmaWriter() = default;
-    ~WmaWriter();
-    WmaWriter(const WmaWriter&) = delete;
-    WmaWriter& operator=(const WmaWriter&) = delete;
-
+    virtual ~WmaEncoder() = default;
     // Input: interleaved 16-bit (or float) samples at `rate`. Returns an
     // err:: code, err::ok on success.
-    int open(const std::string& path, int rate, int channels, bool floatInput, int bitrate);
+    virtual int open(const std::string& path, int rate, int channels, bool floatInput, int bitrate) = 0;
     // Tags go into the header, so only before the first write.
-    bool setTag(const std::string& tag, const std::string& value);
-    bool write(const void* data, std::size_t bytes);
-    bool close();
-
-private:
-    bool writeHeader();
-    bool encodeFrame(bool flush);
-    AVFormatContext* fmt_ = nullptr;
-    AVCodecContext* ctx_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* pkt_ = nullptr;
-    int channels_ = 2;
-    bool float_ = false;
-    bool opened_ = false;
-    bool headerWritten_ = false;
-    bool failed_ = false;
-    std::vector<float> pending_;  // interleaved, not yet a whole codec frame
-    std::int64_t pts_ = 0;
+    virtual bool setTag(const std::string& tag, const std::string& value) = 0;
+    virtual bool write(const void* data, std::size_t bytes) = 0;
+    virtual bool close() = 0;
 };
+
+// Null when the FFmpeg module cannot be loaded.
+std::unique_ptr<WmaEncoder> newWmaEncoder();
 
 }  // namespace orv::audio
