@@ -122,6 +122,7 @@ bool PipeEncoder::start(const std::vector<std::string>& argv)
     }
     pid_ = pid;
     inFd_ = in[1];
+    fcntl(inFd_, F_SETFL, fcntl(inFd_, F_GETFL) | O_NONBLOCK);
     broken_ = false;
     exited_ = false;
     stopDrain_ = false;
@@ -176,15 +177,30 @@ bool PipeEncoder::write(const void* data, std::size_t size)
     if (inFd_ < 0 || broken_)
         return false;
     const char* p = static_cast<const char*>(data);
+    int stalledMs = 0;
     while (size > 0) {
         ssize_t n = ::write(inFd_, p, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN) {
+                // A busy encoder is waited for; one that stops reading for
+                // half a minute without exiting is given up on, so the
+                // program never hangs on it.
+                pollfd pf{inFd_, POLLOUT, 0};
+                int r = poll(&pf, 1, 250);
+                if (r > 0 && !(pf.revents & (POLLERR | POLLHUP)))
+                    continue;
+                if (r == 0 && (stalledMs += 250) < 30000)
+                    continue;
+                if (r < 0 && errno == EINTR)
+                    continue;
+            }
             // EPIPE: the encoder has gone; its feed ends, the caller goes on.
             broken_ = true;
             return false;
         }
+        stalledMs = 0;
         p += n;
         size -= static_cast<std::size_t>(n);
     }

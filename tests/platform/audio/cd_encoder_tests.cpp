@@ -158,6 +158,22 @@ TEST_F(Encoders, StandInReceivesAWavHeaderThenExactlyTheDecodedBytes)
     EXPECT_EQ(e->BASS_ErrorGetCode(), err::handle);
 }
 
+TEST_F(Encoders, FreeEndsEveryEncoderAndItsFileIsComplete)
+{
+    std::string got = d + "/partial.bin";
+    std::string prog = script(d, "catter.sh", "cat > \"$1\"");
+    Handle h = decoder();
+    Handle enc = e->BASS_Encode_StartArgs(h, {prog, got}, 0);
+    ASSERT_NE(enc, 0u);
+    std::vector<char> block(70000);
+    ASSERT_EQ(e->BASS_ChannelGetData(h, block.data(), 70000), 70000);
+    e->BASS_Free();
+    EXPECT_EQ(readBytes(got).size(), 44u + 70000u);
+    EXPECT_EQ(e->BASS_Encode_IsActive(enc), 0u);
+    EXPECT_EQ(e->BASS_ErrorGetCode(), err::handle);
+    EXPECT_FALSE(e->BASS_Encode_Stop(enc));
+}
+
 TEST_F(Encoders, MissingProgramGivesNoHandleAndACode)
 {
     Handle h = decoder();
@@ -236,6 +252,33 @@ TEST_F(Encoders, WmaWriterFailuresAreReported)
     e->BASS_Free();
     EXPECT_FALSE(e->BASS_WMA_EncodeWrite(open, pcm.data(), 16384));
     EXPECT_NE(e->BASS_StreamCreateFile(false, d + "/left open.wma", 0, 0, StreamDecode), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AudioDecodeTool, DecodesFilesAndDiscTracksToWav)
+{
+    QTemporaryDir dir;
+    std::string d = dir.path().toStdString();
+    std::string tool = std::string(std::getenv("ORVANE_BIN_DIR")) + "/audiodecode";
+    std::string wav = d + "/in.wav";
+    writeWav(wav, 44100, 2, 44100, sine(1000, 0.5));
+    // WAV to MP3 through the encoder pipe, and back.
+    ASSERT_TRUE(run({tool, wav, d + "/out put.mp3"}));
+    ASSERT_TRUE(run({tool, d + "/out put.mp3", d + "/back.wav"}));
+    EXPECT_EQ(readBytes(d + "/back.wav").size(), 44u + 176400u);
+    // A disc track: the WAV holds the image's samples.
+    auto signal = [](std::size_t i, int) { return std::sin(double(i) * 0.01) * 0.3; };
+    std::string cue = writeCueBin(d, "disc", {{true, 20}, {true, 30}}, signal);
+    ASSERT_TRUE(run({tool, "cd:" + cue + ":1", d + "/track.wav"}));
+    std::string track = readBytes(d + "/track.wav"), bin = readBytes(d + "/disc.bin");
+    ASSERT_EQ(track.size(), 44u + 30 * 2352);
+    EXPECT_EQ(track.substr(44), bin.substr(20 * 2352));
+    // Failures are reported by the exit status.
+    EXPECT_FALSE(run({tool, d + "/missing.mp3", d + "/x.wav"}));
+    EXPECT_FALSE(run({tool, wav}));
 }
 
 }  // namespace
