@@ -181,10 +181,9 @@ frmMain::frmMain(std::unique_ptr<InstanceLock> lock)
         mnuViewColorBox->setChecked(false);
     });
     connect(&zoomMenus(), &ZoomMenus::changed, this, &frmMain::syncZoomMenus);
+    syncZoomMenus();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { clipboardKnown_ = false; });
 
-    setMainWindowServices(this);
-    setToolSettings(panelSettings_.get());
     handOffPath_ = handOffFilePath();
 }
 
@@ -409,6 +408,9 @@ bool frmMain::Load(const QString& commandLine)
         startFile_ = GetLongName(commandLine);
         startFileFlag_ = true;
     }
+    // Only the window that runs serves the image windows and the canvas.
+    setMainWindowServices(this);
+    setToolSettings(panelSettings_.get());
     StartupConfig();
     return true;
 }
