@@ -740,6 +740,8 @@ void Reader::controlSymbol(char c)
 {
     if (stack_.empty())
         return;
+    if (c != '\\' && c != '{' && c != '}')
+        flushBytes(); // text read so far comes before the symbol
     switch (c) {
     case '*': star_ = true; return;
     case '\\':

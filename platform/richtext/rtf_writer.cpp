@@ -188,7 +188,8 @@ void Writer::writeParagraphStart(const QTextBlock& block)
                      "{\\pntxta.}}";
         }
     }
-    body_ += ' ';
+    // What follows starts with a control word or a group: no delimiter, a
+    // blank after a closing brace would be text.
     lastProps_.clear();
 }
 
