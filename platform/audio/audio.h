@@ -21,7 +21,9 @@ using Handle = std::uint32_t;
 // Stream and channel flags.
 constexpr std::uint32_t SampleMono = 0x2;        // WMA encoder: mono input
 constexpr std::uint32_t SampleFloat = 0x100;     // 32-bit floating-point samples
-constexpr std::uint32_t StreamAutoFree = 0x40000;  // free a played stream at its end
+// Frees a played stream once it has been heard to its end. A decoding channel
+// stays until freed, so its final position can still be read.
+constexpr std::uint32_t StreamAutoFree = 0x40000;
 constexpr std::uint32_t StreamDecode = 0x200000;   // decode only, never played
 
 // Init flags.
@@ -131,7 +133,9 @@ class AudioEngine {
 public:
     virtual ~AudioEngine() = default;
 
-    // Device 0 is the silent device, 1 (or -1) the configured output.
+    // Device 0 is the silent device, 1 (or -1) the configured output. With
+    // DeviceMono every channel is mixed down to one output channel; the rate
+    // is the WAV sink's file rate (PulseAudio streams keep each channel's rate).
     virtual bool BASS_Init(int device, std::uint32_t freq, std::uint32_t flags, void* window = nullptr,
                            void* clsid = nullptr) = 0;
     // Ends every stream, effect and encoder; handles are never reused afterwards.
@@ -142,7 +146,9 @@ public:
     virtual bool BASS_GetInfo(DeviceInfo& info) = 0;
     virtual int BASS_ErrorGetCode() = 0;
 
-    // mem must be false; offset and length 0 (the whole file).
+    // mem must be false; offset and length 0 (the whole file). Both calls
+    // recognise the format by the file's content. Playable streams need Init,
+    // decoding channels (StreamDecode) do not.
     virtual Handle BASS_StreamCreateFile(bool mem, const std::string& file, std::uint64_t offset,
                                          std::uint64_t length, std::uint32_t flags) = 0;
     virtual Handle BASS_WMA_StreamCreateFile(bool mem, const std::string& file, std::uint64_t offset,
@@ -168,7 +174,11 @@ public:
     virtual bool BASS_ChannelGetAttributes(Handle h, std::uint32_t* freq, std::uint32_t* volume, int* pan) = 0;
     virtual bool BASS_ChannelGetInfo(Handle h, ChannelInfo& info) = 0;
 
-    // PCM bytes, or with a DataFFT flag the FFT magnitudes as floats; -1 on failure.
+    // A decoding channel: the next bytes (or, with a DataFFT flag, the FFT of
+    // the next 512..4096 frames); a played channel: the data being heard now,
+    // before volume and pan. FFT values are Hann-windowed magnitudes of the
+    // channels' mean, a full-scale sine on a bin centre giving 1.0. -1 on
+    // failure (err::ended once a decoding channel has delivered everything).
     virtual std::int32_t BASS_ChannelGetData(Handle h, void* buffer, std::uint32_t length) = 0;
 
     virtual Handle BASS_ChannelSetFX(Handle h, std::uint32_t type) = 0;
