@@ -217,11 +217,12 @@ struct EngineConfig {
     enum class Sink { Pulse, Null, WavFile };
     Sink sink = Sink::Pulse;
     std::string wavPath;       // Sink::WavFile
+    std::string pulseSink;     // Sink::Pulse: a sink's name; empty = the server's default
     std::string cdImage;       // a CUE (or other disc image) used as CD drive 0; empty = first CD device
     std::string appName = "Audio Orvane";
 };
 
-// ORVANE_AUDIO_SINK: "pulse" (default), "null", or "wav:PATH";
+// ORVANE_AUDIO_SINK: "pulse" (default), "pulse:SINK", "null", or "wav:PATH";
 // ORVANE_CD_IMAGE: a disc image standing in for drive 0.
 EngineConfig configFromEnvironment();
 

@@ -32,6 +32,8 @@ EngineConfig configFromEnvironment()
         std::string v = s;
         if (v == "null")
             c.sink = EngineConfig::Sink::Null;
+        else if (v.rfind("pulse:", 0) == 0)
+            c.pulseSink = v.substr(6);
         else if (v.rfind("wav:", 0) == 0) {
             c.sink = EngineConfig::Sink::WavFile;
             c.wavPath = v.substr(4);

@@ -16,7 +16,7 @@ class WmaEncoder;
 // Null when the module or the symbol cannot be loaded.
 void* audioModuleEntry(const char* module, const char* symbol);
 
-using PulseOpenFn = OutputDevice* (*)(const std::string& appName);
+using PulseOpenFn = OutputDevice* (*)(const std::string& appName, const std::string& sink);
 using FfmpegDecoderFn = Decoder* (*)(const std::string& path, int& error);
 using WmaEncoderFn = WmaEncoder* (*)();
 

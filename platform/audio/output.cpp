@@ -240,7 +240,7 @@ std::unique_ptr<OutputDevice> openOutputDevice(const EngineConfig& config, bool 
         error = err::driver;
         return nullptr;
     }
-    std::unique_ptr<OutputDevice> d(open(config.appName));
+    std::unique_ptr<OutputDevice> d(open(config.appName, config.pulseSink));
     if (!d)
         error = err::driver;
     return d;

@@ -57,8 +57,9 @@ public:
         pa_threaded_mainloop_stop(loop_);
         pa_threaded_mainloop_free(loop_);
     }
-    bool open(const std::string& appName)
+    bool open(const std::string& appName, const std::string& sink)
     {
+        sink_ = sink;
         loop_ = pa_threaded_mainloop_new();
         if (!loop_ || pa_threaded_mainloop_start(loop_) < 0)
             return false;
@@ -103,7 +104,7 @@ public:
         attr.fragsize = std::uint32_t(-1);
         auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
                                        PA_STREAM_ADJUST_LATENCY);
-        bool ok = pa_stream_connect_playback(s, nullptr, &attr, flags, nullptr, nullptr) >= 0;
+        bool ok = pa_stream_connect_playback(s, sink_.empty() ? nullptr : sink_.c_str(), &attr, flags, nullptr, nullptr) >= 0;
         while (ok) {
             pa_stream_state_t st = pa_stream_get_state(s);
             if (st == PA_STREAM_READY)
@@ -137,6 +138,7 @@ private:
     }
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* ctx_ = nullptr;
+    std::string sink_;
 };
 
 struct PaLock {
@@ -222,10 +224,10 @@ bool PulseStream::failed()
 
 }  // namespace orv::audio
 
-extern "C" orv::audio::OutputDevice* orv_audio_pulse_open(const std::string& appName)
+extern "C" orv::audio::OutputDevice* orv_audio_pulse_open(const std::string& appName, const std::string& sink)
 {
     auto* d = new orv::audio::PulseDevice();
-    if (!d->open(appName)) {
+    if (!d->open(appName, sink)) {
         delete d;
         return nullptr;
     }

@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace orv::audio;
 using namespace audiotest;
@@ -206,6 +208,26 @@ TEST(PlaybackSinks, WavSinkThatCannotBeCreatedFailsInit)
     EXPECT_EQ(e->BASS_ErrorGetCode(), err::create);
 }
 
+// A null sink loaded for the test and unloaded after it.
+struct PrivateSink {
+    PrivateSink()
+    {
+        std::string n = "orvane_audio_test_" + std::to_string(::getpid());
+        QProcess p;
+        p.start("pactl", {"load-module", "module-null-sink", QString::fromStdString("sink_name=" + n)});
+        if (p.waitForFinished(5000) && p.exitCode() == 0) {
+            module = p.readAllStandardOutput().trimmed().toStdString();
+            name = n;
+        }
+    }
+    ~PrivateSink()
+    {
+        if (!module.empty())
+            QProcess::execute("pactl", {"unload-module", QString::fromStdString(module)});
+    }
+    std::string name, module;
+};
+
 TEST(PlaybackPulse, MonitorHearsTheSineAtTheVolumesGain)
 {
     if (!std::getenv("PULSE_SERVER"))
@@ -214,14 +236,19 @@ TEST(PlaybackPulse, MonitorHearsTheSineAtTheVolumesGain)
     std::string in = dir.path().toStdString() + "/tone.wav";
     writeWav(in, 44100, 2, 44100 * 2, sine(1000, 0.8));
 
+    // A null sink of this test's own, so other tests' sounds on the shared
+    // "orvane_null" stay out of the recording; that sink when none can be made.
+    PrivateSink own;
+    std::string sink = own.name.empty() ? "orvane_null" : own.name;
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 2};
     int perr = 0;
-    pa_simple* rec = pa_simple_new(nullptr, "orvane-audio-test", PA_STREAM_RECORD, "orvane_null.monitor", "monitor",
-                                   &spec, nullptr, nullptr, &perr);
+    pa_simple* rec = pa_simple_new(nullptr, "orvane-audio-test", PA_STREAM_RECORD, (sink + ".monitor").c_str(),
+                                   "monitor", &spec, nullptr, nullptr, &perr);
     ASSERT_NE(rec, nullptr) << pa_strerror(perr);
 
     EngineConfig cfg;
     cfg.sink = EngineConfig::Sink::Pulse;
+    cfg.pulseSink = sink;
     auto e = createRealEngine(cfg);
     ASSERT_TRUE(e->BASS_Init(1, 44100, 0)) << e->BASS_ErrorGetCode();
     Handle h = e->BASS_StreamCreateFile(false, in, 0, 0, StreamAutoFree);
