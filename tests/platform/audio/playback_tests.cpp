@@ -198,6 +198,36 @@ TEST(PlaybackSinks, WavSinkRecordsWhatIsHeardAtTheVolumesGain)
     EXPECT_NEAR(double(loud) / 44100, 0.5 * 2 / 3, 0.05);  // |sin| > 1/2 two thirds of the time
 }
 
+TEST(PlaybackSinks, LowQualityOutputIsMonoAtTheDeviceRate)
+{
+    QTemporaryDir dir;
+    std::string in = dir.path().toStdString() + "/in.wav", out = dir.path().toStdString() + "/heard.wav";
+    // Left and right differ: the mono mix is their mean.
+    writeWav(in, 44100, 2, 13230, [](std::size_t i, int c) { return c == 0 ? sine(1000, 0.6)(i, 0) : sine(1000, 0.2)(i, 0); });
+    EngineConfig cfg;
+    cfg.sink = EngineConfig::Sink::WavFile;
+    cfg.wavPath = out;
+    auto e = createRealEngine(cfg);
+    ASSERT_TRUE(e->BASS_Init(1, 22050, DeviceMono));
+    Handle h = e->BASS_StreamCreateFile(false, in, 0, 0, StreamAutoFree);
+    ASSERT_TRUE(e->BASS_StreamPlay(h, false, 0));
+    EXPECT_GT(waitForEnd(*e, h, 3.0), 0);
+    ASSERT_TRUE(e->BASS_Free());
+    Handle r = e->BASS_StreamCreateFile(false, out, 0, 0, StreamDecode | SampleFloat);
+    ChannelInfo info;
+    ASSERT_TRUE(e->BASS_ChannelGetInfo(r, info));
+    EXPECT_EQ(info.freq, 22050u);
+    EXPECT_EQ(info.chans, 1u);
+    auto bytes = decodeAll(*e, r);
+    const float* f = reinterpret_cast<const float*>(bytes.data());
+    std::vector<float> all(f, f + bytes.size() / 4);
+    // The loudest tenth of a second holds the tone at the mean amplitude.
+    double best = 0;
+    for (std::size_t at = 0; at + 2205 <= all.size(); at += 1102)
+        best = std::max(best, sineAmplitude(std::vector<float>(all.begin() + at, all.begin() + at + 2205), 1000, 22050));
+    EXPECT_NEAR(best, 0.4, 0.03);
+}
+
 TEST(PlaybackSinks, WavSinkThatCannotBeCreatedFailsInit)
 {
     EngineConfig cfg;
