@@ -25,6 +25,7 @@ int main(int argc, char** argv)
         return 0;
     }
     zuvov::frmMain window(std::move(lock));
+    window.setDeferFirstImage(true);
     if (!window.Load(commandLine))
         return 0;
     return app.exec();

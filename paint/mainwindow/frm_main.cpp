@@ -429,15 +429,22 @@ void frmMain::StartupConfig()
     ToolSettings->Combo2->setCurrentIndex(0);
     Timer1->start();
     showMaximized();
+    if (deferFirstImage_)
+        // The frame shows itself before the picture is read.
+        QTimer::singleShot(0, this, &frmMain::firstImage);
+    else
+        firstImage();
+}
+
+void frmMain::firstImage()
+{
     // The panel measures its height for the accordion below.
     if (layout())
         layout()->activate();
-
     if (startFileFlag_)
         openPictureWindow(startFile_);
     else
         mnuFileNew_Click();
-
     ToolSettings->cmdTools_Click(0);
     ToolSettings->cmdTools_Click(4);
 }

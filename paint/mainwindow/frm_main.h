@@ -44,6 +44,10 @@ public:
     // to a running instance: the program then ends without a window.
     bool Load(const QString& commandLine);
     void StartupConfig();
+    // With `defer`, the first image window (the start file or the new-image
+    // dialog) and the panel's first sections come on the first turn of the
+    // event loop, once the frame is on the screen; otherwise within Load.
+    void setDeferFirstImage(bool defer) { deferFirstImage_ = defer; }
 
     // ---- children --------------------------------------------------------
     QMdiArea* mdi;
@@ -141,6 +145,7 @@ private:
     void tile(bool vertical);
     void runImageCommand(int command);
     void Unload();
+    void firstImage();
 
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<FileHost> fileHost_;
@@ -155,6 +160,7 @@ private:
     bool clipboardHasBitmap_ = false;
     bool inHandOff_ = false;
     bool closing_ = false;
+    bool deferFirstImage_ = false;
     int ticks_ = 0;
     QList<QAction*> windowListActions_;
 };
