@@ -314,8 +314,6 @@ private:
 
 RtfReadResult Reader::run()
 {
-    doc_.clear();
-    cursor_ = QTextCursor(&doc_);
     if (!looksLikeRtf(in_)) {
         result_.error = QStringLiteral("The data is not RTF.");
         return result_;
@@ -1094,9 +1092,14 @@ void Reader::finishPicture()
 RtfReadResult readRtf(const QByteArray& bytes, QTextDocument& doc)
 {
     const bool undo = doc.isUndoRedoEnabled();
+    doc.clear();
     doc.setUndoRedoEnabled(false);
+    // One edit block: no layout work while the content grows.
+    QTextCursor block(&doc);
+    block.beginEditBlock();
     Reader reader(bytes, doc);
     RtfReadResult r = reader.run();
+    block.endEditBlock();
     doc.setUndoRedoEnabled(undo);
     return r;
 }
