@@ -1,0 +1,147 @@
+#pragma once
+// The drawing frame behind an image window's view: ToolCanvas receives the
+// three mouse handlers of Image1, does the work every tool shares (the
+// coordinate conversion, the pen width and colours of each press, settling
+// the floating items before a left press, ruler marks and readout, pointer
+// shape, automatic scrolling of the selection tools, refreshing the view,
+// one undo state after a release) and calls the current tool's CanvasTool.
+//
+// Tools are looked up by CurTool among the registered ones. The pointer,
+// both selection tools, the pen, the eraser, the line and the polyline are
+// built in; others register theirs with registerCanvasTool(). A tool
+// without a handler gets the frame alone.
+//
+// installToolCanvas() makes every image window created afterwards use a
+// ToolCanvas (the program calls it once at start-up).
+
+#include "document/canvas.h"
+
+#include "color/color.h"
+#include "gdi/gdi.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QObject>
+#include <QRect>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace zuvov {
+
+class frmImage;
+class FloatingItems;
+class ToolSettings;
+
+// What a tool may use of the frame while it handles an event.
+class CanvasContext {
+public:
+    explicit CanvasContext(frmImage& form) : form_(form) {}
+
+    frmImage& form() { return form_; }
+    double factor() const;
+    ToolSettings& settings() const;
+    // PicMerge's drawing state.
+    orv::gdi::DC& dc();
+
+    // Drawing on PicMerge that records what it touched, so the view repaints
+    // only that (a tool whose tracksChanges() is true draws only through
+    // these or reports its own changes with touched()).
+    void pset(double x, double y, orv::OleColor c);
+    void line(double x1, double y1, double x2, double y2, orv::OleColor c);
+    void touched(const QRect& imagePixels);
+
+    // "Image1 shows PicMerge's image": the whole view, now.
+    void showPicture();
+    // The frame's refresh: what was touched since the last one, or the whole
+    // view when `all` is set (a tool that does not track its changes).
+    void refresh(bool all);
+
+private:
+    bool partialRefresh();
+
+    frmImage& form_;
+    QRect dirty_;
+    // While a stroke repaints piece by piece the view shows this private copy
+    // of the picture, which the refresh keeps in step rectangle by rectangle.
+    QImage view_;
+};
+
+// One tool's part of the view's handlers. x and y are view pixels as the frame
+// converted them: with fraction at a press, whole on moves and releases.
+class CanvasTool {
+public:
+    virtual ~CanvasTool() = default;
+    // Left press, after the floating items were settled. False when the
+    // press ends here without refreshing the view.
+    virtual bool press(CanvasContext& c, double x, double y) = 0;
+    // Move with exactly the left button. False ends the move handling (no
+    // refresh).
+    virtual bool move(CanvasContext&, double, double) { return true; }
+    // Left release.
+    virtual void release(CanvasContext&, double, double) {}
+    // A press with the right button; true when the tool handled it (the view
+    // is then not refreshed).
+    virtual bool rightPress(CanvasContext&, double, double) { return false; }
+    // Every move, whatever the buttons (the colour picker samples here; for
+    // that tool nothing else of the move runs).
+    virtual void hover(CanvasContext&, int /*button*/, double, double) {}
+    // The view's pointer while the tool is current.
+    virtual QCursor cursor() const { return QCursor(Qt::ArrowCursor); }
+    // True when every change the tool makes to PicMerge goes through the
+    // context's drawing calls or touched(): the frame then repaints only
+    // those. Otherwise each refresh repaints the whole view.
+    virtual bool tracksChanges() const { return false; }
+};
+
+using CanvasToolFactory = std::function<std::unique_ptr<CanvasTool>()>;
+// Makes `factory` the handler maker for a CurTool value (replacing a built-in
+// one); windows create their handler when the tool is first used.
+void registerCanvasTool(int curTool, CanvasToolFactory factory);
+
+// The drawing colour of a press: the current colour, or a colour next to it
+// when it equals the picture's back colour as a number (the back colour plus
+// 4, or minus 4 where the red byte would carry over).
+orv::OleColor pressDrawColor(orv::OleColor current, orv::OleColor back);
+
+class ToolCanvas : public QObject, public Canvas {
+    Q_OBJECT
+public:
+    explicit ToolCanvas(frmImage& form);
+    ~ToolCanvas() override;
+
+    void Image1_MouseDown(int button, int shift, float x, float y) override;
+    void Image1_MouseMove(int button, int shift, float x, float y) override;
+    void Image1_MouseUp(int button, int shift, float x, float y) override;
+
+    CanvasContext& context() { return ctx_; }
+    FloatingItems& floating() { return *floating_; }
+    // The handler of a CurTool value, or nullptr.
+    CanvasTool* toolFor(int curTool);
+
+private:
+    void setPressState();
+    void autoScroll(double x, double y);
+    void updateCursor(int curTool, CanvasTool* tool);
+
+    enum class Consumed { No, ByText, ByFreeForm };
+
+    frmImage& form_;
+    CanvasContext ctx_;
+    PointerCanvas marks_;
+    std::unique_ptr<FloatingItems> floating_;
+    std::map<int, std::unique_ptr<CanvasTool>> tools_;
+    // A left press that only settled a floating item does no tool work in
+    // the moves and the release of its gesture.
+    Consumed consumed_ = Consumed::No;
+    int cursorTool_ = -1;
+};
+
+// The ToolCanvas of a window, or nullptr when it has another canvas.
+ToolCanvas* toolCanvasOf(frmImage& form);
+
+// Image windows created from now on draw through a ToolCanvas.
+void installToolCanvas();
+
+} // namespace zuvov
