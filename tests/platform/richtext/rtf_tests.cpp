@@ -168,6 +168,65 @@ TEST(RtfPictures, DeviceBitmapsAndDibsAreRead)
     EXPECT_EQ(pics2[0].second.pixel(0, 0), qRgb(255, 0, 0));
 }
 
+// A plain metafile as RTF carries it (no placeable header): a red box on
+// a 100 x 50 window, drawn without a pen.
+QByteArray plainWmf()
+{
+    QByteArray body;
+    const auto put16 = [](QByteArray& b, int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto record = [&](int function, std::initializer_list<int> params) {
+        const int words = 3 + int(params.size());
+        put16(body, words);
+        put16(body, 0);
+        put16(body, function);
+        for (int p : params)
+            put16(body, p);
+    };
+    record(0x0103, {8});                 // SetMapMode anisotropic
+    record(0x020B, {0, 0});              // SetWindowOrg
+    record(0x020C, {50, 100});           // SetWindowExt
+    record(0x02FC, {0, 0x00FF, 0, 0});   // CreateBrushIndirect solid red
+    record(0x012D, {0});                 // SelectObject
+    record(0x02FA, {5, 0, 0, 0, 0});     // CreatePenIndirect null
+    record(0x012D, {1});                 // SelectObject
+    record(0x041B, {50, 100, 0, 0});     // Rectangle
+    record(0x0000, {});                  // end
+    QByteArray header;
+    put16(header, 1);
+    put16(header, 9);
+    put16(header, 0x0300);
+    const int words = (18 + int(body.size())) / 2;
+    put16(header, words & 0xFFFF);
+    put16(header, words >> 16);
+    put16(header, 2);
+    put16(header, 6);
+    put16(header, 0);
+    put16(header, 0);
+    return header + body;
+}
+
+TEST(RtfPictures, MetafilesAreDrawnAndSavedAsPng)
+{
+    RichTextBox box;
+    ASSERT_TRUE(loadBytes(box, "{\\rtf1 a{\\pict\\wmetafile8\\picw2646\\pich1323\\picwgoal1500\\pichgoal750 " +
+                                   hex(plainWmf()) + "}b\\par}"));
+    EXPECT_EQ(box.Text(), QStringLiteral("ab"));
+    const auto pics = orv::richtext::pictureResources(*box.document());
+    ASSERT_EQ(pics.size(), 1);
+    const QImage img = pics[0].second.convertToFormat(QImage::Format_ARGB32);
+    int red = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 60 && qAlpha(img.pixel(x, y)) > 200)
+                ++red;
+    EXPECT_GT(red, img.width() * img.height() / 2);
+    const QString d = dump(*box.document());
+    EXPECT_TRUE(d.contains("1500x750tw")) << d.toStdString();
+    const QByteArray saved = saveBytes(box);
+    EXPECT_TRUE(saved.contains("\\pngblip"));
+    EXPECT_FALSE(saved.contains("\\wmetafile"));
+}
+
 TEST(RtfPictures, ObjectsShowOnlyTheirResultPicture)
 {
     const QByteArray rtf = "{\\rtf1 a{\\object\\objemb{\\*\\objclass Package}{\\*\\objdata 0105000002000000"
