@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
+#include <QCoreApplication>
 #include <QMenuBar>
 
 #include "xpbs.h"
@@ -212,6 +213,23 @@ TEST_F(MainTest, StartFileOpensInItsImageWindow)
     EXPECT_TRUE(main_->mnuEditSelectAll->isEnabled());
     EXPECT_FALSE(main_->mnuEditUndo->isEnabled());
     EXPECT_FALSE(main_->mnuEditRedo->isEnabled());
+}
+
+TEST_F(MainTest, DeferredStartShowsTheFrameFirst)
+{
+    const QString path = makeBmp("later.bmp", 30, 20);
+    makeMain();
+    main_->setDeferFirstImage(true);
+    ASSERT_TRUE(main_->Load(path));
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_EQ(toolState().ImageCount, 0);
+    EXPECT_FALSE(main_->ToolSettings->accordion().isOpen(0));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(toolState().ImageCount, 1);
+    EXPECT_EQ(main_->activeForm()->AFCurfile, path);
+    EXPECT_TRUE(main_->ToolSettings->accordion().isOpen(0));
+    EXPECT_TRUE(main_->ToolSettings->accordion().isOpen(4));
 }
 
 TEST_F(MainTest, MissingOrUnreadableStartFile)
