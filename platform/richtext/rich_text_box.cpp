@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -245,6 +246,13 @@ QPair<int, int> RichTextBox::selectionDoc() const
 
 bool RichTextBox::LoadFile(const QString& path, FileType type, QString* error)
 {
+    // Devices and pipes could feed the box without end.
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QFileInfo::exists(path) ? QStringLiteral("Not a file: %1").arg(path)
+                                             : QStringLiteral("No such file: %1").arg(path);
+        return false;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
@@ -339,10 +347,21 @@ QString RichTextBox::SelRTF() const
 
 void RichTextBox::setSelRTF(const QString& rtf)
 {
-    const QByteArray bytes = rtf.toLatin1();
-    if (!looksLikeRtf(bytes) || QString::fromLatin1(bytes) != rtf) {
+    if (!looksLikeRtf(rtf.left(64).toLatin1())) {
         setSelText(rtf);
         return;
+    }
+    // RTF is bytes; characters beyond one byte (RTF that went through a
+    // Unicode clipboard) are handed over as \u escapes.
+    QByteArray bytes;
+    bytes.reserve(rtf.size());
+    for (const QChar c : rtf) {
+        if (c.unicode() < 0x100) {
+            bytes.append(static_cast<char>(c.unicode()));
+        } else {
+            const int u = c.unicode();
+            bytes += "\\u" + QByteArray::number(u > 32767 ? u - 65536 : u) + '?';
+        }
     }
     QTextDocument part;
     part.setDefaultFont(defaultFont());

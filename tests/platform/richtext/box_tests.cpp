@@ -113,6 +113,15 @@ TEST(BoxSelRtf, CopiesFormattingAndInsertsOtherTextPlainly)
     select(target, 3, 2);
     EXPECT_EQ(target.SelBold(), Tri::Off);
 
+    // RTF that went through a Unicode clipboard keeps its characters.
+    select(target, 0, 0);
+    target.setSelRTF(QString::fromUtf8("{\\rtf1 \\b ж€\\par}"));
+    EXPECT_TRUE(target.Text().startsWith(QString::fromUtf8("ж€[bold"))) << target.Text().toStdString();
+    select(target, 0, 2);
+    EXPECT_EQ(target.SelBold(), Tri::On);
+    select(target, 0, 2);
+    target.setSelText(QString());
+
     // Text that is not RTF goes in as it stands.
     select(target, 0, 0);
     target.setSelRTF(QStringLiteral("{\\b not rtf}"));
@@ -502,6 +511,11 @@ TEST(BoxFiles, NonRtfFilesLoadAsPlainTextAndFailuresKeepTheContent)
     QString error;
     EXPECT_FALSE(box.LoadFile(dir.filePath(QStringLiteral("missing.rtf")), RichTextBox::FileType::Rtf, &error));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(box.Text(), QStringLiteral("{\\rtf1 x}"));
+
+    // A folder or a device is no document.
+    EXPECT_FALSE(box.LoadFile(dir.path(), RichTextBox::FileType::Rtf, &error));
+    EXPECT_FALSE(box.LoadFile(QStringLiteral("/dev/zero"), RichTextBox::FileType::Rtf, &error));
     EXPECT_EQ(box.Text(), QStringLiteral("{\\rtf1 x}"));
 
     const auto bad = box.SaveFile(dir.filePath(QStringLiteral("no/such/folder/out.rtf")));

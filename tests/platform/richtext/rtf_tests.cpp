@@ -61,6 +61,8 @@ struct RoundTrip {
     QString mustShow; // a piece of the first load's dump: the formatting was read
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
 class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(RoundTripTest, LoadSaveLoadKeepsRunsParagraphsPicturesAndText)
@@ -361,6 +363,8 @@ struct BadInput {
     QByteArray rtf;
     QString text; // expected Text, or null for "anything"
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 class BadInputTest : public ::testing::TestWithParam<BadInput> {};
 
