@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     auto lock = std::make_unique<zuvov::InstanceLock>();
     lock->tryAcquire();
     if (!commandLine.isEmpty() && !lock->held()) {
-        if (!zuvov::writeHandOff(commandLine))
+        if (!zuvov::writeHandOff(zuvov::handOffText(commandLine)))
             std::fprintf(stderr, "paintorvane: the path could not be handed to the running program\n");
         return 0;
     }

@@ -402,7 +402,7 @@ bool frmMain::Load(const QString& commandLine)
     lock_->tryAcquire();
     if (!commandLine.isEmpty()) {
         if (!lock_->held()) {
-            writeHandOff(commandLine);
+            writeHandOff(handOffText(commandLine));
             return false;
         }
         startFile_ = GetLongName(commandLine);

@@ -27,6 +27,20 @@ bool writeHandOff(const QString& text)
     return orv::files::safeReplace(path, (text + QStringLiteral("\r\n")).toUtf8()).ok;
 }
 
+QString handOffText(const QString& commandLine)
+{
+    // The shell has taken the quotes off already: a text that names a file
+    // as it stands goes quoted, so that the reader keeps its commas; a
+    // relative one is made absolute, as the running program's working
+    // folder is not this one's.
+    for (const QString& candidate : {commandLine, joinInputItems(commandLine)}) {
+        const QFileInfo info(candidate);
+        if (!candidate.isEmpty() && !candidate.contains(QLatin1Char('"')) && info.exists())
+            return QLatin1Char('"') + info.absoluteFilePath() + QLatin1Char('"');
+    }
+    return commandLine;
+}
+
 QString joinInputItems(const QString& text)
 {
     QString out;

@@ -26,6 +26,12 @@ QString handOffFilePath();
 // could not be written.
 bool writeHandOff(const QString& text);
 
+// The text a second start hands over for its command line: when it names an
+// existing file (as it stands, or as the reader will take it) the file's
+// absolute path in quotes, so that neither this process's working folder
+// nor a comma in the name is lost; anything else as it was received.
+QString handOffText(const QString& commandLine);
+
 // The items of a comma and line separated file, joined with nothing: blanks
 // before an item are skipped, a quoted item runs to the next quote and loses
 // its quotes. "" when the file cannot be read.

@@ -116,6 +116,35 @@ TEST_F(HandOffTest, RealSecondStartEndsWithoutAWindowAndThePictureShowsAtOnce)
     EXPECT_EQ(toolState().ImageCount, 1);
 }
 
+TEST_F(HandOffTest, RelativePathIsResolvedInTheSecondStartsFolder)
+{
+    if (!QFile::exists(program()))
+        GTEST_SKIP() << "paintorvane not built";
+    ASSERT_TRUE(start());
+    QDir().mkpath(picsFolder() + "/sub, dir");
+    const QString path = makeBmp("sub, dir/rel.bmp", 12, 9);
+    // The running program's working folder is elsewhere.
+    ASSERT_NE(QDir::currentPath(), picsFolder());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(picsFolder());
+    p.start(program(), {"sub, dir/rel.bmp"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    ASSERT_TRUE(tickUntil([] { return toolState().ImageCount == 1; }, 2000));
+    EXPECT_EQ(main_->activeForm()->AFCurfile, path);
+
+    // An existing file goes quoted and absolute; texts that name no file go
+    // as received.
+    EXPECT_EQ(handOffText(path), "\"" + path + "\"");
+    EXPECT_EQ(handOffText("\"" + path + "\""), "\"" + path + "\"");
+    EXPECT_EQ(handOffText("/abs/a,b.bmp"), "/abs/a,b.bmp");
+    EXPECT_EQ(handOffText("no such file.bmp"), "no such file.bmp");
+    EXPECT_EQ(handOffText(QString()), QString());
+}
+
 TEST_F(HandOffTest, CrashedInstanceDoesNotBlockTheNextStart)
 {
     if (!QFile::exists(program()))
