@@ -21,6 +21,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
 
@@ -268,6 +270,24 @@ TEST_F(MainTest, PngStartFileShowsThePicture)
     EXPECT_EQ(f->AFCurfile, path);
     EXPECT_EQ(f->PicMerge->width(), 40);
     EXPECT_EQ(f->PicMerge->image().pixelColor(3, 3), QColor(200, 10, 20));
+}
+
+TEST_F(MainTest, ClipboardBitmapEnablesPasteWithinATick)
+{
+    ASSERT_TRUE(start());
+    QClipboard* cb = QGuiApplication::clipboard();
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    cb->setImage(img);
+    QCoreApplication::processEvents();
+    main_->Timer1_Timer();
+    EXPECT_TRUE(main_->mnuEditPasteNew->isEnabled());
+    EXPECT_FALSE(main_->mnuEditPaste->isEnabled()); // no image window: Paste keeps its state
+    cb->clear();
+    QCoreApplication::processEvents();
+    main_->Timer1_Timer();
+    EXPECT_FALSE(main_->mnuEditPasteNew->isEnabled());
+    EXPECT_FALSE(main_->mnuEditPaste->isEnabled());
 }
 
 TEST_F(MainTest, UndoAndRedoFollowTheActiveHistory)
