@@ -250,6 +250,9 @@ QByteArray Writer::write(int from, int to)
         if (bStart > to)
             break;
         writeParagraphStart(block);
+        // An empty paragraph keeps its font, and so its height.
+        if (block.length() == 1)
+            writeText(block.charFormat(), QStringView());
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const int fs = frag.position();

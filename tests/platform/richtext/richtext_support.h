@@ -82,6 +82,10 @@ inline QString dump(const QTextDocument& doc)
                    .arg(bf.intProperty(prop::LeftIndentTwips))
                    .arg(bf.intProperty(prop::FirstIndentTwips))
                    .arg(bf.intProperty(prop::RightIndentTwips));
+        if (b.length() == 1) {
+            const QTextCharFormat cf = b.charFormat();
+            out += QStringLiteral("(empty|%1|%2)").arg(cf.fontFamilies().toStringList().value(0)).arg(cf.fontPointSize());
+        }
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             const QTextCharFormat cf = f.charFormat();

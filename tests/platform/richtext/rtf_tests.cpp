@@ -118,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\\rtf1\\ansi" + kFonts + "\\f0 ab{\\pict\\pngblip\\picw2\\pich2\\picwgoal300\\pichgoal450 " +
                       hex(twoByTwoPng()) + "}cd\\par}",
                   "abcd", "[pic 2x2 300x450tw"},
-        RoundTrip{"EveryCode", everyCode(), everyCodeText(), "[\x01"}),
+        RoundTrip{"EveryCode", everyCode(), everyCodeText(), "[\x01"},
+        RoundTrip{"EmptyParagraphsKeepTheirFont",
+                  "{\\rtf1\\ansi" + kFonts + "\\f1\\fs40 big\\par\\par\\f0\\fs16\\par small\\par}",
+                  "big\r\n\r\n\r\nsmall", "(empty|Arial|8)"}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 TEST(RtfPictures, OriginalPngAndJpegBytesAreWrittenBackUnchanged)
