@@ -2,44 +2,45 @@
 
 #include "document/file_helpers.h"
 
-#include <QFile>
-#include <QImageReader>
+#include "picture/picture.h"
 
+#include <QFile>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace zuvov {
 
 namespace {
 
-void put16(unsigned char* p, unsigned v)
+// Writes every byte of the buffers, going on after short writes.
+bool writeAllV(int fd, iovec* iov, int count)
 {
-    p[0] = v & 0xFF;
-    p[1] = (v >> 8) & 0xFF;
-}
-void put32(unsigned char* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = (v >> (8 * i)) & 0xFF;
-}
-
-bool writeAll(int fd, const unsigned char* data, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
+    while (count > 0) {
+        const ssize_t w = ::writev(fd, iov, count);
         if (w < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        data += w;
-        n -= static_cast<size_t>(w);
+        size_t left = static_cast<size_t>(w);
+        while (count > 0 && left >= iov->iov_len) {
+            left -= iov->iov_len;
+            ++iov;
+            --count;
+        }
+        if (count > 0) {
+            iov->iov_base = static_cast<char*>(iov->iov_base) + left;
+            iov->iov_len -= left;
+        }
     }
     return true;
 }
@@ -52,22 +53,37 @@ std::set<std::string>& registry()
     return paths;
 }
 
+void put16(unsigned char* p, unsigned v)
+{
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+}
+
+void put32(unsigned char* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = (v >> (8 * i)) & 0xFF;
+}
+
 } // namespace
 
 bool writeSnapshot(const QImage& source, const QString& path)
 {
+    // A 32-bit BMP, bottom-up, written straight from the picture's rows into
+    // the file that MakeTempName created (exclusive, 0600). The rows of an
+    // RGB32 picture already are BMP's blue, green, red and an unused byte, so
+    // a snapshot costs no more than writing its bytes: no conversion pass
+    // over the picture and no picture-sized buffer.
     if (source.isNull())
         return false;
-    const QImage image = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
-                             ? source
-                             : source.convertToFormat(QImage::Format_RGB32);
+    const QImage image = source.format() == QImage::Format_RGB32 ? source
+                                                                 : source.convertToFormat(QImage::Format_RGB32);
     const std::uint32_t w = image.width(), h = image.height();
-    const std::uint32_t stride = (w * 3 + 3) & ~3u;
-    const std::uint64_t dataSize = std::uint64_t(stride) * h;
+    const std::uint64_t rowBytes = std::uint64_t(w) * 4;
+    const std::uint64_t dataSize = rowBytes * h;
     if (dataSize + 54 > 0xFFFFFFFFull)
         return false;
-
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
 
@@ -80,35 +96,32 @@ bool writeSnapshot(const QImage& source, const QString& path)
     put32(header + 18, w);
     put32(header + 22, h);
     put16(header + 26, 1);
-    put16(header + 28, 24);
+    put16(header + 28, 32);
     put32(header + 34, static_cast<std::uint32_t>(dataSize));
     put32(header + 38, 3780); // 96 dpi
     put32(header + 42, 3780);
-    bool ok = writeAll(fd, header, sizeof header);
+    iovec head{header, sizeof header};
+    bool ok = writeAllV(fd, &head, 1);
 
-    // Rows go out bottom-up in chunks of about a megabyte.
-    const std::uint32_t rowsPerChunk = std::max<std::uint32_t>(1, (1u << 20) / std::max<std::uint32_t>(stride, 1));
-    std::vector<unsigned char> buf(size_t(stride) * rowsPerChunk);
+    // Bottom-up rows in batches of one gathered write each.
+    constexpr int kBatch = 256;
+    iovec iov[kBatch];
     std::uint32_t row = h;
     while (ok && row > 0) {
-        const std::uint32_t n = std::min(rowsPerChunk, row);
-        unsigned char* out = buf.data();
-        for (std::uint32_t k = 0; k < n; ++k) {
+        int n = 0;
+        while (n < kBatch && row > 0) {
             --row;
-            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(row)));
-            unsigned char* o = out;
-            for (std::uint32_t x = 0; x < w; ++x) {
-                const QRgb px = in[x];
-                o[0] = qBlue(px);
-                o[1] = qGreen(px);
-                o[2] = qRed(px);
-                o += 3;
-            }
-            std::memset(o, 0, stride - w * 3);
-            out += stride;
+            iov[n].iov_base = const_cast<uchar*>(image.constScanLine(static_cast<int>(row)));
+            iov[n].iov_len = rowBytes;
+            ++n;
         }
-        ok = writeAll(fd, buf.data(), size_t(stride) * n);
+        ok = writeAllV(fd, iov, n);
     }
+    // The file was created empty just before; cutting it to the bitmap's
+    // length keeps it exact without truncating on open, which would make the
+    // file system flush it to disk on close.
+    if (ok && ::ftruncate(fd, static_cast<off_t>(54 + dataSize)) != 0)
+        ok = false;
     if (::close(fd) != 0)
         ok = false;
     return ok;
@@ -116,9 +129,7 @@ bool writeSnapshot(const QImage& source, const QString& path)
 
 QImage readSnapshot(const QString& path)
 {
-    QImageReader reader(path, "bmp");
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
+    QImage image = orv::picture::loadPicture(path);
     if (image.isNull())
         return image;
     return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 #pragma once
-// Undo snapshots on disk: an uncompressed 24-bit Windows bitmap written into
-// the (already created, 0600) temporary file, read back by content, and a
+// Undo snapshots on disk: an uncompressed 32-bit Windows bitmap written into
+// the (already created, 0600) temporary file, read back by the program's
+// picture loader, and a
 // program-wide list of the snapshot files that exist, so the program's end
 // can remove them even when a window was never closed.
 
@@ -10,8 +11,8 @@
 
 namespace zuvov {
 
-// Writes `image` as a bottom-up 24-bit BMP over the existing file at `path`
-// (its permissions stay). False when the file cannot be written completely.
+// Writes `image` as a 32-bit BMP over the existing file at `path` (its
+// permissions stay). False when the file cannot be written completely.
 bool writeSnapshot(const QImage& image, const QString& path);
 // The picture of a snapshot file; a null image when it cannot be read.
 QImage readSnapshot(const QString& path);

@@ -25,8 +25,7 @@ TEST_F(Snapshots, BitmapRoundTripKeepsEveryPixel)
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        const int stride = (size.width() * 3 + 3) & ~3;
-        EXPECT_EQ(QFileInfo(path).size(), 54 + stride * size.height());
+        EXPECT_EQ(QFileInfo(path).size(), 54 + 4 * size.width() * size.height());
         const QImage back = readSnapshot(path);
         ASSERT_EQ(back.size(), size);
         for (int y = 0; y < size.height(); ++y)
