@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPaintDevice>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -33,6 +34,23 @@ void PageFormatter::layout(const QTextDocument& doc, quint64 revision, QPaintDev
     clone_.reset(doc.clone());
     addPictureResources(*clone_, pictureResources(doc));
     clone_->setDocumentMargin(0);
+    // Qt scales fonts, pictures, list indents and paragraph spacing to the
+    // device but takes left and right margins as device pixels: scale those
+    // from 96 DPI here.
+    const double fx = device->logicalDpiX() / 96.0;
+    if (fx != 1.0) {
+        QTextCursor c(clone_.get());
+        for (QTextBlock b = clone_->begin(); b.isValid(); b = b.next()) {
+            QTextBlockFormat bf = b.blockFormat();
+            if (bf.leftMargin() == 0 && bf.rightMargin() == 0 && bf.textIndent() == 0)
+                continue;
+            bf.setLeftMargin(bf.leftMargin() * fx);
+            bf.setRightMargin(bf.rightMargin() * fx);
+            bf.setTextIndent(bf.textIndent() * fx);
+            c.setPosition(b.position());
+            c.setBlockFormat(bf);
+        }
+    }
     clone_->documentLayout()->setPaintDevice(device);
     clone_->setTextWidth(widthPx);
     source_ = &doc;

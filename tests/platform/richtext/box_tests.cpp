@@ -341,6 +341,40 @@ TEST(BoxPages, EmptyDocumentIsOnePageAndLongOnesMoveStrictlyOn)
     EXPECT_FALSE(outside);
 }
 
+TEST(BoxPages, HighResolutionTargetsBreakAndIndentAlike)
+{
+    RichTextBox box;
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 120; ++i)
+        rtf += "\\pard\\li1440\\sa120 Indented paragraph " + QByteArray::number(i) + " of the report\\par ";
+    ASSERT_TRUE(loadBytes(box, rtf + "}"));
+    QImage screen(816, 1056, QImage::Format_RGB32);
+    QImage fine(2550, 3300, QImage::Format_RGB32); // 300 DPI
+    fine.setDotsPerMeterX(11811);
+    fine.setDotsPerMeterY(11811);
+    const auto a = pageStarts(box, screen, false);
+    const auto b = pageStarts(box, fine, false);
+    ASSERT_GT(a.size(), 1u);
+    EXPECT_NEAR(double(a.size()), double(b.size()), 1.0);
+    EXPECT_NEAR(a[1], b[1], 40);
+
+    // The first inked column sits one inch right of the drawing rectangle.
+    fine.fill(Qt::white);
+    {
+        QPainter painter(&fine);
+        FormatRange r = letterPage(&painter, &fine);
+        box.formatRange(r, true);
+    }
+    int left = fine.width();
+    for (int y = 0; y < fine.height(); ++y)
+        for (int x = 0; x < left; ++x)
+            if (fine.pixel(x, y) != qRgb(255, 255, 255))
+                left = x;
+    const int rcLeft = 1400 * 300 / 1440;
+    EXPECT_GE(left, rcLeft + 300 - 5);
+    EXPECT_LE(left, rcLeft + 300 + 40);
+}
+
 TEST(BoxPages, PicturesTallerThanThePageDoNotLoop)
 {
     QImage page(816, 1056, QImage::Format_RGB32);
