@@ -4,10 +4,13 @@
 
 #include "forms/picture_box.h"
 #include "jpeg/jpeg.h"
+#include "picture/picture.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,6 +47,11 @@ bool SaveDIBJPG(const cDIBSection& dib, const QString& path, int quality, JpegEr
 {
     if (dib.isEmpty()) {
         raise(error, QStringLiteral("Failed to initialise the IJL library: %1").arg(-1));
+        return false;
+    }
+    // A file marked read-only is not replaced; nothing is written.
+    if (!orv::picture::checkReplaceable(path).ok) {
+        raise(error, QStringLiteral("Failed to save to JPG %1").arg(EACCES));
         return false;
     }
     const QByteArray native = QFile::encodeName(path);
@@ -83,6 +91,11 @@ bool WriteJpegFile(const QImage& picture, const QString& path, int quality, QStr
     if (picture.isNull()) {
         if (error)
             *error = QStringLiteral("There is no picture to save");
+        return false;
+    }
+    if (const auto allowed = orv::picture::checkReplaceable(path); !allowed.ok) {
+        if (error)
+            *error = allowed.error;
         return false;
     }
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);

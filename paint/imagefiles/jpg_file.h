@@ -3,7 +3,8 @@
 // quality (a replaced file keeps its old access and modification times and
 // its permission bits); File > Save of a .jpg writes the picture straight
 // as a JPEG of the configured quality. Both go through safe replace, so a
-// failed write leaves an existing file as it was.
+// failed write leaves an existing file as it was, and neither replaces a
+// file marked read-only.
 
 #include <QImage>
 #include <QString>

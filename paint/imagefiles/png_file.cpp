@@ -51,7 +51,6 @@ bool writeRows(png_structp png, png_infop info, std::FILE* file, png_uint_32 w, 
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
-    png_set_compression_level(png, kPngCompressionLevel);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_color_8 sig{};
@@ -130,6 +129,10 @@ bool SavePNG(const QImage& picture, const QString& path, QString* error)
     cDIBSection dib;
     if (!dib.CreateFromPicture(picture)) {
         setError(error, QStringLiteral("The picture is too large"));
+        return false;
+    }
+    if (const auto allowed = orv::picture::checkReplaceable(path); !allowed.ok) {
+        setError(error, allowed.error);
         return false;
     }
     std::vector<png_bytep> rows = bottomUpRows(dib);

@@ -1,8 +1,9 @@
 #pragma once
 // PNG files through libpng, with a 24-bit DIB section between the picture
 // and the library. The writer gives exactly signature, IHDR (8-bit RGB, no
-// interlace), sBIT 8/8/8, IDAT and IEND, through safe replace. The reader
-// checks the signature and turns every kind of PNG into true RGB (palette,
+// interlace), sBIT 8/8/8, IDAT and IEND at libpng's default compression and
+// row filters, through safe replace (never over a file marked read-only).
+// The reader checks the signature and turns every kind of PNG into true RGB (palette,
 // grey, 16-bit and alpha expanded or dropped); damaged files, and declared
 // sizes beyond 32,767 a side or 256 megapixels, give false.
 
@@ -14,9 +15,6 @@ class PictureBox;
 }
 
 namespace zuvov {
-
-// zlib level of the writer: fast, and still a valid, well compressed PNG.
-inline constexpr int kPngCompressionLevel = 3;
 
 bool SavePNG(const QImage& picture, const QString& path, QString* error = nullptr);
 // The picture box's persistent image.

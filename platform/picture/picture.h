@@ -37,8 +37,14 @@ QImage loadPicture(const QString& path, QString* error = nullptr);
 // the picture is null.
 QByteArray encodeBmp24(const QImage& image);
 
-// Writes the picture as a 24-bit BMP through safe replace: on failure an
-// existing file is left byte-identical.
+// Whether a picture may be saved under `path`. Safe replace renames a new
+// file over the old one, which the folder permits even for a file marked
+// read-only; such a file (not writable for us, or writable for nobody, which
+// root would otherwise ignore) is refused instead. A new name is fine.
+orv::files::WriteResult checkReplaceable(const QString& path);
+
+// Writes the picture as a 24-bit BMP through safe replace: on failure, and
+// over a file marked read-only, an existing file is left byte-identical.
 orv::files::WriteResult savePicture(const QImage& image, const QString& path);
 
 // Metafile renderers (also reached through loadPictureData).

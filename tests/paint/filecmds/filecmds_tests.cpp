@@ -28,6 +28,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace zuvov;
 using orv::forms::MsgIcon;
 using orv::forms::ScriptedUiServices;
@@ -379,6 +381,45 @@ TEST_F(FileCommandsTest, FailedSavesAreReportedLeaveTheFileAndTheSavedFlag)
     }
     EXPECT_EQ(readFile(bmp), QByteArray("old bmp"));
     EXPECT_EQ(readFile(jpg), QByteArray("old jpg"));
+}
+
+TEST_F(FileCommandsTest, SavingOverAFileMarkedReadOnlyFailsAndSaysSo)
+{
+    frmImage* w = windowWith(pattern(6, 6));
+    const auto lockedFile = [&](const char* name) {
+        const QString file = path(QString::fromLatin1(name));
+        writeFile(file, "old file");
+        EXPECT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+        return file;
+    };
+    // File > Save of an existing .bmp and .jpg.
+    for (const char* name : {"p.bmp", "p.jpg"}) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        w->AFCurfile = lockedFile(name);
+        w->alreadysaved = false;
+        EXPECT_FALSE(commands.Save(*w));
+        EXPECT_FALSE(w->alreadysaved);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, QString::fromLatin1(QString(name).endsWith("jpg") ? kJpgSaveError : kBmpSaveError));
+        EXPECT_EQ(readFile(w->AFCurfile), QByteArray("old file"));
+    }
+    // Save as onto each type.
+    const std::pair<int, const char*> cases[] = {
+        {kSaveFilterBmp, kBmpSaveError}, {kSaveFilterJpg, kJpgSaveError}, {kSaveFilterPng, kPngSaveError}};
+    const char* const names[] = {"q.bmp", "q.jpg", "q.png"};
+    for (auto [index, message] : cases) {
+        const QString target = lockedFile(names[index - 1]);
+        ui.messages.clear();
+        w->AFCurfile = path("p.bmp");
+        ui.queueFile(target, index);
+        EXPECT_FALSE(commands.SaveAs(*w));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, QString::fromLatin1(message));
+        EXPECT_EQ(w->AFCurfile, path("p.bmp"));
+        EXPECT_FALSE(w->alreadysaved);
+        EXPECT_EQ(readFile(target), QByteArray("old file"));
+    }
 }
 
 TEST_F(FileCommandsTest, MySaveAsSavesTheWindowThatAsksNotTheActiveOne)

@@ -1,6 +1,7 @@
 #include "imagefiles/dib_section.h"
 #include "imagefiles/jpg_file.h"
 #include "imagefiles/png_file.h"
+#include "picture/picture.h"
 
 #include "forms/picture_box.h"
 #include "picture_fixtures.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace zuvov;
@@ -185,6 +187,10 @@ TEST(PngFile, WrittenChunksAreExactlyIhdrSbitIdatIend)
         EXPECT_EQ(chunks.back().type, "IEND");
         for (const Chunk& c : chunks)
             EXPECT_TRUE(c.crcOk) << c.type.constData();
+        // libpng's default compression: the zlib stream's level field says
+        // "default" (2), not "fast" (1) or "fastest" (0).
+        ASSERT_GE(chunks[2].data.size(), 2);
+        EXPECT_EQ((quint8(chunks[2].data[1]) >> 6) & 3, 2);
         // An independent decoder and ours both give the same pixels.
         EXPECT_EQ(QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32), src);
         QImage loaded;
@@ -339,4 +345,38 @@ TEST(JpgFile, SaveAsKeepsTheReplacedFilesDatesAndReportsFailures)
     ASSERT_TRUE(WriteJpegFile(src, path, 50, &why)) << why.toStdString();
     EXPECT_EQ(QImage::fromData(readFile(path), "JPEG").size(), QSize(5, 40));
     EXPECT_FALSE(WriteJpegFile(QImage(), path, 50, &why));
+}
+
+TEST(ImageFileWriters, AFileMarkedReadOnlyIsNotReplaced)
+{
+    QTemporaryDir dir;
+    const QImage src = pattern(4, 3);
+    const std::pair<const char*, std::function<bool(const QString&)>> writers[] = {
+        {"png", [&](const QString& p) { return SavePNG(src, p); }},
+        {"jpg", [&](const QString& p) {
+             JpegError error;
+             const bool ok = SaveJPG(src, p, 100, &error);
+             EXPECT_TRUE(ok || error.description.startsWith("Failed to save to JPG "));
+             return ok;
+         }},
+        {"jpeg", [&](const QString& p) { return WriteJpegFile(src, p, 50); }},
+        {"bmp", [&](const QString& p) { return orv::picture::savePicture(src, p).ok; }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QStringLiteral("locked.") + QString::fromLatin1(name));
+        writeFile(path, "old file");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        EXPECT_FALSE(write(path));
+        EXPECT_EQ(readFile(path), QByteArray("old file"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0444u);
+        // Writable again, it is replaced and keeps its permission bits.
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        EXPECT_TRUE(write(path));
+        EXPECT_NE(readFile(path), QByteArray("old file"));
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
 }
