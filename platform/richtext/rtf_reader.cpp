@@ -36,7 +36,7 @@ enum class Kw {
     // font and colour tables
     F, FCharset, Cpg, Red, Green, Blue,
     // characters
-    Plain, B, I, Ul, UlNone, Strike, Fs, Cf, Up, Dn, Super, Sub, NoSuperSub, V,
+    Plain, B, I, Ul, UlNone, Strike, Fs, Cf, Highlight, Up, Dn, Super, Sub, NoSuperSub, V,
     // paragraphs
     Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Ls, Ilvl,
     // bullets and numbering of the older form
@@ -64,6 +64,7 @@ const std::unordered_map<std::string_view, Kw>& keywords()
             {"red", Kw::Red}, {"green", Kw::Green}, {"blue", Kw::Blue},
             {"plain", Kw::Plain}, {"b", Kw::B}, {"i", Kw::I}, {"ulnone", Kw::UlNone},
             {"strike", Kw::Strike}, {"striked", Kw::Strike}, {"fs", Kw::Fs}, {"cf", Kw::Cf},
+            {"highlight", Kw::Highlight}, {"cb", Kw::Highlight}, {"chcbpat", Kw::Highlight},
             {"up", Kw::Up}, {"dn", Kw::Dn}, {"super", Kw::Super}, {"sub", Kw::Sub},
             {"nosupersub", Kw::NoSuperSub}, {"v", Kw::V},
             {"pard", Kw::Pard}, {"ql", Kw::Ql}, {"qr", Kw::Qr}, {"qc", Kw::Qc}, {"qj", Kw::Qj},
@@ -122,6 +123,7 @@ struct CharState {
     int fs = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
     int color = 0;
+    int highlight = 0;
     int up = 0;   // half-points, positive raises
     int vert = 0; // 1 superscript, -1 subscript
     bool operator==(const CharState&) const = default;
@@ -680,6 +682,7 @@ void Reader::controlWord(std::string_view name, bool hasParam, int param)
     case Kw::Strike: ch.strike = p1 != 0; break;
     case Kw::Fs: ch.fs = hasParam && param > 0 ? qBound(2, param, 3276) : 24; break;
     case Kw::Cf: ch.color = param; break;
+    case Kw::Highlight: ch.highlight = param; break;
     case Kw::Up: ch.up = qBound(-3276, hasParam ? param : 6, 3276); break;
     case Kw::Dn: ch.up = -qBound(-3276, hasParam ? param : 6, 3276); break;
     case Kw::Super: ch.vert = 1; break;
@@ -935,6 +938,9 @@ QTextCharFormat Reader::charFormatOf(const CharState& ch)
     f.setFontStrikeOut(ch.strike);
     if (ch.color > 0 && ch.color < static_cast<int>(colors_.size()) && colors_[ch.color].isValid())
         f.setForeground(colors_[ch.color]);
+    if (ch.highlight > 0 && ch.highlight < static_cast<int>(colors_.size()) &&
+        colors_[ch.highlight].isValid())
+        f.setBackground(colors_[ch.highlight]);
     if (ch.up != 0)
         applyCharOffset(f, ch.up * 10, pt);
     if (ch.vert > 0)

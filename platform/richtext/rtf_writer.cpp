@@ -123,6 +123,8 @@ QByteArray Writer::charProps(const QTextCharFormat& f)
         p += "\\strike";
     if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
         p += "\\cf" + QByteArray::number(colorOf(f.foreground().color().rgb()));
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        p += "\\highlight" + QByteArray::number(colorOf(f.background().color().rgb()));
     const int offset = f.intProperty(prop::CharOffsetTwips);
     const int halfPoints = static_cast<int>(basic::roundHalfEven(offset / 10.0));
     if (halfPoints > 0)

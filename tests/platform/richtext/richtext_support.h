@@ -107,8 +107,10 @@ inline QString dump(const QTextDocument& doc)
                 continue;
             }
             const QStringList fam = cf.fontFamilies().toStringList();
-            const QString color = cf.hasProperty(QTextFormat::ForegroundBrush)
-                                      ? cf.foreground().color().name() : QStringLiteral("auto");
+            QString color = cf.hasProperty(QTextFormat::ForegroundBrush)
+                                ? cf.foreground().color().name() : QStringLiteral("auto");
+            if (cf.hasProperty(QTextFormat::BackgroundBrush))
+                color += QLatin1String(" on ") + cf.background().color().name();
             // The text goes in last, so that no "%n" in it is taken for a place holder.
             const QString format = QStringLiteral("|%1|%2|%3%4%5%6|%7|%8|%9]")
                                        .arg(fam.value(0))

@@ -101,6 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\\rtf1\\ansi" + kFonts + "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"
                   "\\f0 plain \\cf1 red \\cf2 green\\cf0  auto\\par}",
                   "plain red green auto", "[green|Arial|12||#008000|0|0]"},
+        RoundTrip{"Highlight",
+                  "{\\rtf1\\ansi" + kFonts + "{\\colortbl;\\red255\\green255\\blue0;\\red0\\green0\\blue255;}"
+                  "\\f0 a {\\highlight1 marked} b {\\cf2\\highlight1 both}\\par}",
+                  "a marked b both", "[both|Arial|12||#0000ff on #ffff00|0|0]"},
         RoundTrip{"TenAndAHalfPoints", "{\\rtf1\\ansi" + kFonts + "\\f0\\fs21 small\\fs48 big\\par}",
                   "smallbig", "[small|Arial|10.5||auto|0|0]"},
         RoundTrip{"RaisedAndLowered",
