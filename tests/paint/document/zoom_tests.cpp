@@ -2,6 +2,8 @@
 
 #include "document/zoom.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 using namespace zuvov;
@@ -170,4 +172,26 @@ TEST_F(Zoom, ActivationShowsTheWindowsLevel)
     main_.activate(b);
     EXPECT_TRUE(zoomMenus().zoomOut[10]);
     EXPECT_FALSE(zoomMenus().zoomIn[5]);
+}
+
+TEST_F(Zoom, SixteenToOnePaintsOnlyTheWindow)
+{
+    frmImage* form = openPicture(4000, 3000);
+    restore(*form, 400 * 15 + 120, 300 * 15 + 420);
+    form->factorlevel = 29;
+    SetZoomFactor(*form);
+    ZoomStep(*form, true);
+    ASSERT_EQ(form->factor, 16);
+    EXPECT_EQ(geo::Width(form->PicBG), 64000);
+    EXPECT_EQ(form->HS->maximum(), 64000 - 383);
+    form->show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    form->setHSValue(30000);
+    form->setVSValue(20000);
+    form->repaint();
+    EXPECT_GT(form->Image1->largestPaintBuffer(), 0);
+    EXPECT_LE(form->Image1->largestPaintBuffer(), 400 * 300);
+    // The view shows the picture pixel under the frame's corner.
+    EXPECT_EQ(form->Image1->sourcePixel(30000, 20000), QPoint(30000 / 16, 20000 / 16));
 }
