@@ -123,6 +123,7 @@ void FileCommands::Open()
     bool loaded = true;
     if (chosen.filterIndex == kOpenFilterPng) {
         if (!LoadPNG(chosen.fileName, *window->PicMerge)) {
+            loaded = false;
             lock.release();
             critical(QString::fromLatin1(kPngLoadError));
         }
@@ -138,8 +139,9 @@ void FileCommands::Open()
             window->PicMerge->setPicture(onBackColor(picture, window->PicMerge->backColor()));
         }
     }
-    // A picture the loader refused leaves the window with its initial
-    // picture and no file, still a complete document.
+    // A picture either reader refused leaves the window with its initial
+    // picture and no file, still a complete document: naming the file would
+    // let the next Save write that picture over it.
     window->AFCurfile = loaded ? chosen.fileName : QString();
     FitToPicture(*window);
     window->Picsize();

@@ -302,9 +302,20 @@ TEST_F(FileCommandsTest, OpenOfBadFilesSaysSoAndKeepsAUsableWindow)
         EXPECT_EQ(ui.messages[0].title, "Zuvov Orvane 1.3");
         EXPECT_EQ(w->history().count(), 1);
         EXPECT_EQ(orv::forms::UpdateLock::depth(&host.lockWindow), 0);
-        // The PNG reader's window names the file; the loader's names none.
-        EXPECT_EQ(w->AFCurfile.isEmpty(), c.index != kOpenFilterPng);
+        // No window names a file it could not read.
+        EXPECT_TRUE(w->AFCurfile.isEmpty());
     }
+    // So saving such a window asks for a name and never writes its blank
+    // picture over the file it failed to read.
+    const QByteArray bmpBytes = readFile(path("real.bmp"));
+    frmImage* failed = open(path("real.bmp"), kOpenFilterPng);
+    ASSERT_NE(failed, nullptr);
+    const size_t asked = ui.fileRequests.size();
+    ui.queueCancelFile();
+    EXPECT_FALSE(commands.Save(*failed));
+    ASSERT_EQ(ui.fileRequests.size(), asked + 1);
+    EXPECT_EQ(ui.fileRequests.back().kind, orv::forms::FileDialogRequest::Save);
+    EXPECT_EQ(readFile(path("real.bmp")), bmpBytes);
     // Cancel opens nothing.
     const size_t before = host.windows.size();
     ui.queueCancelFile();
