@@ -5,6 +5,8 @@
 #include "basic/basic.h"
 #include "settings/settings.h"
 
+#include <QMdiSubWindow>
+
 namespace zuvov {
 
 namespace {
@@ -63,6 +65,25 @@ bool StandaloneMainWindow::MySaveAs(frmImage& window)
     ++saveCalls;
     lastSaved = &window;
     return false;
+}
+
+void MdiHostedMainWindow::showImageWindow(frmImage& window)
+{
+    if (!area_) {
+        StandaloneMainWindow::showImageWindow(window);
+        return;
+    }
+    QMdiSubWindow* sub = area_->addSubWindow(&window);
+    sub->show();
+    area_->setActiveSubWindow(sub);
+}
+
+frmImage* MdiHostedMainWindow::activeForm()
+{
+    if (!area_)
+        return StandaloneMainWindow::activeForm();
+    QMdiSubWindow* sub = area_->activeSubWindow();
+    return sub ? qobject_cast<frmImage*>(sub->widget()) : nullptr;
 }
 
 int StandaloneMainWindow::savePrompt() { return savePromptSetting(); }

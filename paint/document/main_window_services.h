@@ -18,6 +18,7 @@
 #include "color/color.h"
 
 #include <QList>
+#include <QMdiArea>
 #include <QPointer>
 
 namespace zuvov {
@@ -100,6 +101,19 @@ public:
 
 private:
     QPointer<frmImage> active_;
+};
+
+// A standalone main window whose image windows are children of an MDI area:
+// shown maximised in it, the area's active child being the active form.
+class MdiHostedMainWindow : public StandaloneMainWindow {
+public:
+    explicit MdiHostedMainWindow(QMdiArea* area) : area_(area) {}
+    void showImageWindow(frmImage& window) override;
+    frmImage* activeForm() override;
+    QMdiArea* area() const { return area_; }
+
+private:
+    QPointer<QMdiArea> area_;
 };
 
 // The settings the preferences window holds live, read from the store:

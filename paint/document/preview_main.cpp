@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QTimer>
 
@@ -17,20 +16,10 @@ using namespace zuvov;
 
 namespace {
 
-class PreviewMain : public StandaloneMainWindow {
+class PreviewMain : public MdiHostedMainWindow {
 public:
     QMdiArea area;
-    void showImageWindow(frmImage& w) override
-    {
-        QMdiSubWindow* sub = area.addSubWindow(&w);
-        sub->show();
-        area.setActiveSubWindow(sub);
-    }
-    frmImage* activeForm() override
-    {
-        QMdiSubWindow* s = area.activeSubWindow();
-        return s ? qobject_cast<frmImage*>(s->widget()) : nullptr;
-    }
+    PreviewMain() : MdiHostedMainWindow(&area) {}
     int savePrompt() override { return 1; }
 };
 

@@ -283,32 +283,24 @@ TEST_F(ImageWindow, SavedThenChangedAsksAgain)
 
 TEST_F(ImageWindow, HostedInAnMdiArea)
 {
-    class MdiMain : public TestMainWindow {
-    public:
-        QMdiArea area;
-        void showImageWindow(frmImage& w) override
-        {
-            QMdiSubWindow* sub = area.addSubWindow(&w);
-            sub->show();
-            area.setActiveSubWindow(sub);
-        }
-        frmImage* activeForm() override
-        {
-            QMdiSubWindow* s = area.activeSubWindow();
-            return s ? qobject_cast<frmImage*>(s->widget()) : nullptr;
-        }
-    } mdi;
-    mdi.area.resize(800, 600);
-    mdi.area.show();
+    QMdiArea area;
+    MdiHostedMainWindow mdi(&area);
+    area.resize(800, 600);
+    area.show();
     setMainWindowServices(&mdi);
     frmImage* form = NewImageWindowFor();
+    form->Backup();
     EXPECT_EQ(mdi.activeForm(), form);
     EXPECT_EQ(form->WindowState(), vbMaximized);
     form->setWindowState(vbNormal);
     form->setWidth(4620);
     EXPECT_EQ(form->width(), (4620 - 120) / 15);
     EXPECT_EQ(form->Width(), 4620);
-    form->close();
+    const QStringList files = form->history().ListBackup();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->close());
     EXPECT_EQ(toolState().ImageCount, 0);
+    EXPECT_FALSE(IsExistingFile(files.first()));
     setMainWindowServices(&main_);
 }
