@@ -6,7 +6,11 @@
 // shape, automatic scrolling of the selection tools, refreshing the view,
 // one undo state after a release) and calls the current tool's CanvasTool.
 //
-// Tools are looked up by CurTool among the registered ones. The pointer,
+// Tools are looked up by CurTool among the registered ones. The frame keeps
+// the per-tool rules of the dispatch table itself: the magnifier settles no
+// floating item and pushes no undo state; the releases of both selection
+// tools and of the picker end without refresh or undo state; the fill's
+// moves do not refresh; both selection tools scroll the view while dragging. The pointer,
 // both selection tools, the pen, the eraser, the line and the polyline are
 // built in; others register theirs with registerCanvasTool(). A tool
 // without a handler gets the frame alone.
@@ -84,8 +88,9 @@ public:
     // A press with the right button; true when the tool handled it (the view
     // is then not refreshed).
     virtual bool rightPress(CanvasContext&, double, double) { return false; }
-    // Every move, whatever the buttons (the colour picker samples here; for
-    // that tool nothing else of the move runs).
+    // Every move over the view, whatever the buttons, before the left-button
+    // part (the colour picker samples here; for the picker nothing else of
+    // the move runs).
     virtual void hover(CanvasContext&, int /*button*/, double, double) {}
     // The view's pointer while the tool is current.
     virtual QCursor cursor() const { return QCursor(Qt::ArrowCursor); }
