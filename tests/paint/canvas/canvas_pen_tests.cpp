@@ -122,6 +122,22 @@ TEST_F(Pen, StrokeShowsInTheViewWhileItIsDrawn)
     EXPECT_EQ(f->Image1->picture().constBits(), std::as_const(*f->PicMerge).image().constBits());
 }
 
+TEST_F(Pen, StrokeStaysInStepWhenSomethingElseSetsTheView)
+{
+    frmImage* f = picture(100, 100);
+    settings_.color = orv::RGB(255, 0, 0);
+    down(*f, 10, 10);
+    move(*f, 20, 10);
+    // Another command puts the picture into the view in the middle of it.
+    f->Image1->setPicture(f->PicMerge->image());
+    move(*f, 30, 10);
+    move(*f, 30, 30);
+    const QImage& shown = f->Image1->picture();
+    for (QPoint p : {QPoint(15, 10), QPoint(25, 10), QPoint(30, 25)})
+        EXPECT_EQ(shown.pixel(p) | 0xFF000000u, qRgb(255, 0, 0)) << p.x() << "," << p.y();
+    up(*f, 30, 30);
+}
+
 TEST_F(Pen, EraserPaintsABandInTheBackColour)
 {
     frmImage* f = picture(40, 40, 15, orv::RGB(0, 0, 0));
