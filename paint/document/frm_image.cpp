@@ -174,6 +174,13 @@ frmImage::~frmImage()
 
 QMdiSubWindow* frmImage::subWindow() const { return sub_.data(); }
 
+QWidget* frmImage::hwnd()
+{
+    if (QMdiSubWindow* s = subWindow())
+        return s;
+    return this;
+}
+
 int frmImage::WindowState() const
 {
     if (const QMdiSubWindow* s = subWindow()) {

@@ -126,7 +126,8 @@ public:
     double Height() const;
     void setWidth(double twips);
     void setHeight(double twips);
-    QWidget* hwnd() { return window(); }
+    // The window to lock while it is re-laid out: its MDI frame when hosted.
+    QWidget* hwnd();
 
     // ---- events --------------------------------------------------------
     void Form_Load();

@@ -1,6 +1,7 @@
 // Developer preview of the image window: two windows in an MDI area, one
 // picture at 1:1 and one at 4:1, rulers on. Quits after the given number of
-// seconds (default 30) so it can run unattended.
+// seconds (default 30) so it can run unattended; a second argument "max"
+// keeps them maximised.
 
 #include "document/frm_image.h"
 #include "document/main_window_services.h"
@@ -18,8 +19,7 @@ namespace {
 
 class PreviewMain : public MdiHostedMainWindow {
 public:
-    QMdiArea area;
-    PreviewMain() : MdiHostedMainWindow(&area) {}
+    using MdiHostedMainWindow::MdiHostedMainWindow;
     int savePrompt() override { return 1; }
 };
 
@@ -57,20 +57,25 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 30;
-    PreviewMain main;
+    // "max" keeps the windows maximised, as they open in the program.
+    const bool maximised = argc > 2 && QByteArray(argv[2]) == "max";
+    QMdiArea area;
+    PreviewMain main(&area);
     setMainWindowServices(&main);
     toolState().RulersOn = true;
-    main.area.resize(1200, 700);
-    main.area.show();
+    area.resize(1200, 700);
+    area.show();
     frmImage* a = open(main, 0);
     frmImage* b = open(main, 3);
-    for (frmImage* f : {a, b}) {
-        f->setWindowState(vbNormal);
-        f->setWidth(560 * 15);
-        f->setHeight(560 * 15);
+    if (!maximised) {
+        for (frmImage* f : {a, b}) {
+            f->setWindowState(vbNormal);
+            f->setWidth(560 * 15);
+            f->setHeight(560 * 15);
+        }
+        a->parentWidget()->move(0, 0);
+        b->parentWidget()->move(580, 0);
     }
-    a->parentWidget()->move(0, 0);
-    b->parentWidget()->move(580, 0);
     // Pointer marks as a move over each view would leave them.
     QTimer::singleShot(600, [a, b] {
         a->canvas().Image1_MouseMove(0, 0, 60, 40);
