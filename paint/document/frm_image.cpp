@@ -315,8 +315,10 @@ void frmImage::Form_Load()
         PicMerge->resize(4500, 4500);
     }
     geo::setTop(PicBG, 0);
-    Pic1BU->resize(PicMerge->size());
+    // Cleared before it is sized, so the placeholder size costs no image
+    // until something draws on it.
     Pic1BU->clearPicture();
+    Pic1BU->resize(PicMerge->size());
     Timer2->start();
     Form_Resize();
 }
