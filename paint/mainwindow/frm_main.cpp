@@ -10,6 +10,7 @@
 #include "mainwindow/window_arrange.h"
 #include "mainwindow/zoom_commands.h"
 
+#include "document/canvas_tool.h"
 #include "document/file_helpers.h"
 #include "document/frm_image.h"
 #include "document/tool_settings.h"
@@ -411,6 +412,7 @@ bool frmMain::Load(const QString& commandLine)
     // Only the window that runs serves the image windows and the canvas.
     setMainWindowServices(this);
     setToolSettings(panelSettings_.get());
+    installToolCanvas();
     StartupConfig();
     return true;
 }
