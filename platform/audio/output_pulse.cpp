@@ -86,11 +86,11 @@ public:
     }
     std::unique_ptr<OutputStream> openStream(int rate, int channels) override
     {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(rate), std::uint8_t(channels)};
-        if (!pa_sample_spec_valid(&spec))
+        pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32LE, std::uint32_t(rate), std::uint8_t(channels)};
+        if (!pa_sample_spec_valid(&sampleFormat))
             return nullptr;
         pa_threaded_mainloop_lock(loop_);
-        pa_stream* s = pa_stream_new(ctx_, "playback", &spec, nullptr);
+        pa_stream* s = pa_stream_new(ctx_, "playback", &sampleFormat, nullptr);
         if (!s) {
             pa_threaded_mainloop_unlock(loop_);
             return nullptr;
@@ -98,7 +98,7 @@ public:
         pa_stream_set_state_callback(s, &PulseDevice::signal, this);
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
-        attr.tlength = std::uint32_t(pa_usec_to_bytes(latencyMs() * 1000, &spec));
+        attr.tlength = std::uint32_t(pa_usec_to_bytes(latencyMs() * 1000, &sampleFormat));
         attr.prebuf = std::uint32_t(-1);
         attr.minreq = std::uint32_t(-1);
         attr.fragsize = std::uint32_t(-1);

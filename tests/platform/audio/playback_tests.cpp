@@ -270,10 +270,10 @@ TEST(PlaybackPulse, MonitorHearsTheSineAtTheVolumesGain)
     // "orvane_null" stay out of the recording; that sink when none can be made.
     PrivateSink own;
     std::string sink = own.name.empty() ? "orvane_null" : own.name;
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 2};
+    pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32LE, 44100, 2};
     int perr = 0;
     pa_simple* rec = pa_simple_new(nullptr, "orvane-audio-test", PA_STREAM_RECORD, (sink + ".monitor").c_str(),
-                                   "monitor", &spec, nullptr, nullptr, &perr);
+                                   "monitor", &sampleFormat, nullptr, nullptr, &perr);
     ASSERT_NE(rec, nullptr) << pa_strerror(perr);
 
     EngineConfig cfg;

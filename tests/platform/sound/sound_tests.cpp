@@ -168,13 +168,13 @@ class MonitorRecorder {
 public:
     MonitorRecorder(const QByteArray& monitor, double seconds)
     {
-        pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+        pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, kRate, 2};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &spec));
+        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &sampleFormat));
         int err = 0;
         simple_ = pa_simple_new(nullptr, "orvane test recorder", PA_STREAM_RECORD, monitor.constData(),
-                                "monitor", &spec, nullptr, &attr, &err);
+                                "monitor", &sampleFormat, nullptr, &attr, &err);
         if (!simple_)
             return;
         const size_t total = static_cast<size_t>(seconds * kRate) * 2;
