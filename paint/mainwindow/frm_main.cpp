@@ -704,9 +704,11 @@ void frmMain::mainToolbar_Click(int button)
         if (activeForm())
             mnuFileSave_Click();
         break;
-    case 4: mnuEditCut->trigger(); break;
-    case 5: mnuEditCopy->trigger(); break;
-    case 6: mnuEditPaste->trigger(); break;
+    // A disabled item ignores trigger(); the button runs what the item runs
+    // whatever its state, and the command makes its own checks.
+    case 4: emit mnuEditCut->triggered(false); break;
+    case 5: emit mnuEditCopy->triggered(false); break;
+    case 6: emit mnuEditPaste->triggered(false); break;
     case 7: mnuEditUndo_Click(); break;
     case 8: mnuEditRedo_Click(); break;
     case 16:

@@ -138,6 +138,28 @@ TEST_F(PanelTest, MainToolbarToolButtons)
     EXPECT_EQ(toolState().ImageCount, 2);
 }
 
+TEST_F(PanelTest, ClipboardButtonsRunTheirCommandsWhileTheMenuItemsAreOff)
+{
+    ASSERT_TRUE(start());
+    frmMain& m = *main_;
+    // Cut, Copy and Paste start disabled; the toolbar still runs what their
+    // items run, and the commands make their own checks.
+    int runs[3] = {0, 0, 0};
+    QAction* items[3] = {m.mnuEditCut, m.mnuEditCopy, m.mnuEditPaste};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(items[i]->isEnabled());
+        QObject::connect(items[i], &QAction::triggered, [&runs, i] { ++runs[i]; });
+    }
+    for (int b = 4; b <= 6; ++b)
+        m.mainButtons[b - 1]->trigger();
+    EXPECT_EQ(runs[0], 1);
+    EXPECT_EQ(runs[1], 1);
+    EXPECT_EQ(runs[2], 1);
+    // The items keep their state.
+    for (QAction* a : items)
+        EXPECT_FALSE(a->isEnabled());
+}
+
 TEST_F(PanelTest, ToolButtonsWorkWithoutAnImageWindow)
 {
     ASSERT_TRUE(start());
