@@ -57,6 +57,16 @@ Surface lassoInside(const Surface& mask, int left, int top, int right, int botto
     return pad;
 }
 
+// A view length in image pixels, truncated; a quotient that is a whole
+// number but for the rounding of the division (a box placed at 7 x 1/3 and
+// read back at 1:3) counts as that number.
+int imageWhole(double view, double f)
+{
+    const double v = view / f;
+    const double r = std::round(v);
+    return std::abs(v - r) < 1e-6 ? int(r) : int(std::trunc(v));
+}
+
 } // namespace
 
 FloatingItems::FloatingItems(frmImage& form, CanvasContext* view) : form_(form), view_(view)
@@ -173,10 +183,9 @@ bool FloatingItems::commitFree()
         return false;
     const double f = form_.factor;
     const Surface& holder = form_.SelHolder->surface();
-    orv::gdi::transparentBlt(form_.Pic1BU->surface(), int(std::trunc(geo::Left(fs) / f)),
-                             int(std::trunc(geo::Top(fs) / f)), int(std::trunc(geo::Width(fs) / f)),
-                             int(std::trunc(geo::Height(fs) / f)), holder, 0, 0, holder.width(), holder.height(),
-                             kTransparentKey);
+    orv::gdi::transparentBlt(form_.Pic1BU->surface(), imageWhole(geo::Left(fs), f), imageWhole(geo::Top(fs), f),
+                             imageWhole(geo::Width(fs), f), imageWhole(geo::Height(fs), f), holder, 0, 0,
+                             holder.width(), holder.height(), kTransparentKey);
     form_.PicMerge->setPicture(form_.Pic1BU->image());
     showPicture();
     fs->hide();

@@ -296,3 +296,32 @@ TEST_F(Floating, CopySelectionTakesTheRoundedRectangle)
     EXPECT_EQ(f->SelHolder->image(), f->PicMerge->image().copy(2, 4, 5, 6));
     EXPECT_TRUE(f->SelHolder->hasPicture());
 }
+
+TEST_F(Floating, FreeFormCommittedUnmovedWhenZoomedOutLandsWhereItWasTaken)
+{
+    // At zoom-out levels the floating box stands at fractions of a view
+    // pixel; laying it back must not shift or squeeze it by a pixel.
+    for (int level : {13, 12, 9, 4}) {
+        for (bool cut : {false, true}) {
+            frmImage* f = picture(90, 90, level);
+            pattern(*f);
+            const QImage original = snapshot(*f);
+            const double k = 1 / f->factor;
+            settings_.cut = cut;
+            toolState().CurTool = tool::FreeSelect;
+            // Image pixels (7, 7), (23, 9), (25, 31), (9, 28): the press
+            // keeps its fraction, moves and the release fall on whole view
+            // pixels, so they are reached through the nearest view pixel.
+            down(*f, 7.5 / k, 7.5 / k);
+            const std::vector<QPointF> rest = {{23, 9}, {25, 31}, {9, 28}};
+            for (const QPointF& p : rest)
+                move(*f, std::floor(p.x() / k), std::floor(p.y() / k));
+            up(*f, std::floor(9 / k), std::floor(28 / k));
+            ASSERT_FALSE(f->PicFreeSelect->isHidden()) << level;
+            toolState().CurTool = tool::Pointer;
+            down(*f, 80 / k, 80 / k);
+            up(*f, 80 / k, 80 / k);
+            EXPECT_TRUE(changed(original, f->PicMerge->image()).empty()) << "level " << level << " cut " << cut;
+        }
+    }
+}
