@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -43,17 +44,47 @@ struct WaitCursor {
 // Which pixels of the lasso's box (left, top) - (right, bottom) lie inside
 // the closed outline drawn in black on `mask`: a copy of the box with a free
 // margin all round is filled in black from the margin, so the outside is
-// found wherever the lasso touches the picture's edges. Pixels of the box
-// beyond the mask count as outline. White in the result is inside; the
-// result's (1, 1) is the box's top-left pixel.
-Surface lassoInside(const Surface& mask, int left, int top, int right, int bottom)
+// found wherever the lasso touches the picture's edges. Pixels beyond the
+// mask count as outline; so does the margin on each side in `walled`, where
+// the lasso's box went on beyond the picture. White in the result is inside;
+// the result's (1, 1) is the box's top-left pixel.
+struct Walls {
+    bool left = false, top = false, right = false, bottom = false;
+};
+
+Surface lassoInside(const Surface& mask, int left, int top, int right, int bottom, Walls walled)
 {
-    Surface pad(right - left + 3, bottom - top + 3, kWhite);
+    const int pw = right - left + 3, ph = bottom - top + 3;
+    Surface pad(pw, ph, kWhite);
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x)
             if (!mask.contains(x, y) || mask.pixel(x, y) == kBlack)
                 pad.setPixel(x - left + 1, y - top + 1, kBlack);
-    orv::gdi::floodFill(pad, 0, 0, kWhite, orv::gdi::FLOODFILLSURFACE, kBlack);
+    for (int y = 0; y < ph; ++y) {
+        if (walled.left)
+            pad.setPixel(0, y, kBlack);
+        if (walled.right)
+            pad.setPixel(pw - 1, y, kBlack);
+    }
+    for (int x = 0; x < pw; ++x) {
+        if (walled.top)
+            pad.setPixel(x, 0, kBlack);
+        if (walled.bottom)
+            pad.setPixel(x, ph - 1, kBlack);
+    }
+    // With walls the margin falls apart into pieces: fill from each.
+    auto fillFrom = [&pad](int x, int y) {
+        if (pad.pixel(x, y) == kWhite)
+            orv::gdi::floodFill(pad, x, y, kWhite, orv::gdi::FLOODFILLSURFACE, kBlack);
+    };
+    for (int x = 0; x < pw; ++x) {
+        fillFrom(x, 0);
+        fillFrom(x, ph - 1);
+    }
+    for (int y = 0; y < ph; ++y) {
+        fillFrom(0, y);
+        fillFrom(pw - 1, y);
+    }
     return pad;
 }
 
@@ -318,8 +349,15 @@ void CopySelection(PictureBox* src, PictureBox* holder, QWidget*)
 void MakeSelection(frmImage& w)
 {
     const WaitCursor wait;
-    const int left = w.LassoLeft, top = w.LassoTop, right = w.LassoRight, bottom = w.LassoBottom;
-    if (right == left || bottom == top) {
+    // Nothing beyond the picture can be taken: the work stays within it,
+    // however far outside the lasso went (at 1:16 a drag across the screen
+    // spans tens of thousands of image pixels). Beyond the picture is all
+    // outline, so the picture's edges wall in what the lasso crossed.
+    const QSize size = w.PicMerge->surface().size();
+    const Walls walled{w.LassoLeft < 0, w.LassoTop < 0, w.LassoRight > size.width(), w.LassoBottom > size.height()};
+    const int left = std::max(w.LassoLeft, 0), top = std::max(w.LassoTop, 0);
+    const int right = std::min(w.LassoRight, size.width()), bottom = std::min(w.LassoBottom, size.height());
+    if (right <= left || bottom <= top) {
         // Nothing to float: the picture loses the outline again.
         w.PicMerge->setPicture(w.Pic1BU->image());
         w.Image1->setPicture(w.PicMerge->image());
@@ -334,7 +372,7 @@ void MakeSelection(frmImage& w)
     w.SelHolder->cls();
     geo::move(fs, left * f, top * f);
 
-    const Surface inside = lassoInside(w.PicMask->surface(), left, top, right, bottom);
+    const Surface inside = lassoInside(w.PicMask->surface(), left, top, right, bottom, walled);
     const Surface& merge = w.PicMerge->surface();
     Surface& holder = w.SelHolder->surface();
     Surface& rest = w.Pic1BU->surface();

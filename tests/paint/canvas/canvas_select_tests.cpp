@@ -264,3 +264,53 @@ TEST(ShapeMeRegion, KeyOtherKeyLeavesTheMiddleColumn)
     ShapeMe(kTransparentKey, true, nullptr, &box);
     EXPECT_TRUE((box.mask() & QRegion(box.rect())).isEmpty());
 }
+
+TEST_F(Select, LassoBeyondThePictureTakesItsPartInside)
+{
+    // The lasso leaves the picture: what it encloses of the picture is
+    // taken, and the work stays the picture's size (at 1:16 a drag across
+    // the screen spans some 24000 image pixels).
+    struct Case {
+        const char* what;
+        int level;
+        std::vector<QPointF> lasso; // view pixels
+        QRegion taken;              // image pixels: the whole inside
+    };
+    // At 1:16 the press can only be on the view's 2.5 pixels, at image
+    // (0, 0); the rest of the lasso runs far outside.
+    const Case cases[] = {
+        {"around the whole picture at 1:16", 0,
+         {{0.03, 0.03}, {-100, 0}, {-100, 900}, {1500, 900}, {1500, -100}, {0, -100}},
+         QRegion(0, 0, 40, 40) - QRegion(0, 0, 1, 1)},
+        {"over the right edge at 1:1", 15, {{10, 10}, {60, 10}, {60, 30}, {10, 30}}, QRegion(11, 11, 29, 19)},
+        {"over the bottom and left at 1:1", 15, {{30, 5}, {30, 70}, {-8, 70}, {-8, 5}}, QRegion(0, 6, 30, 34)},
+    };
+    for (const Case& c : cases) {
+        frmImage* f = picture(40, 40, c.level);
+        pattern(*f);
+        const QImage original = snapshot(*f);
+        toolState().CurTool = tool::FreeSelect;
+        drag(*f, c.lasso);
+        ASSERT_FALSE(f->PicFreeSelect->isHidden()) << c.what;
+        const QImage& holder = f->SelHolder->image();
+        EXPECT_LE(holder.width(), 40) << c.what;
+        EXPECT_LE(holder.height(), 40) << c.what;
+        // Holder pixel (0, 0) is the picture pixel at the box's corner.
+        const QPoint at(int(std::lround(geo::Left(f->PicFreeSelect) / f->factor)),
+                        int(std::lround(geo::Top(f->PicFreeSelect) / f->factor)));
+        const QRgb key = orv::toQRgb(kTransparentKey);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const QPoint h = QPoint(x, y) - at;
+                const bool in = holder.rect().contains(h) && holder.pixel(h) != key;
+                EXPECT_EQ(in, c.taken.contains(QPoint(x, y))) << c.what << " at " << x << "," << y;
+                if (in)
+                    EXPECT_EQ(holder.pixel(h), original.pixel(x, y)) << c.what;
+            }
+        // Committed where it floats, the picture is as it was.
+        toolState().CurTool = tool::Pointer;
+        down(*f, 0, 0);
+        up(*f, 0, 0);
+        EXPECT_TRUE(changed(original, f->PicMerge->image()).empty()) << c.what;
+    }
+}
