@@ -200,6 +200,9 @@ void RichTextBox::replaceDocument(QTextDocument* doc)
         disconnect(old, nullptr, this, nullptr);
     doc_ = doc;
     editor_->setDocument(doc); // deletes the old document, a child of the editor
+    // setDocument leaves the caret with the widget's font as the format for
+    // typing; a fresh cursor takes it from the first character instead.
+    editor_->setTextCursor(QTextCursor(doc));
     doc->setDefaultFont(defaultFont());
     doc->setUndoRedoEnabled(true);
     connect(doc, &QTextDocument::contentsChange, this, [this](int, int, int) { contentChanged(); });
@@ -778,8 +781,10 @@ void RichTextBox::insertMime(const QMimeData* m)
             return;
         }
     }
+    // The editor's Copy puts RTF on the clipboard as plain text; a keyboard
+    // paste of it must come back formatted, as the editor's Paste does.
     if (m->hasText())
-        setSelText(m->text());
+        setSelRTF(m->text());
 }
 
 void RichTextBox::insertPicture(const QImage& image)

@@ -104,7 +104,8 @@ public:
     void getZoom(int& numerator, int& denominator) const;
 
     // The clipboard at the caret, in place of the selection: a picture, else
-    // RTF, else plain text.
+    // RTF, else plain text (read as RTF when it is RTF markup). Keyboard
+    // pastes and drops go the same way.
     void paste();
     void insertPicture(const QImage& image);
 

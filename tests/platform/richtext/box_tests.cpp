@@ -233,6 +233,20 @@ TEST(BoxTriState, ValuesSetAtTheCaretApplyToTypedText)
     EXPECT_EQ(box.SelCharOffset(), std::optional<int>(0));
 }
 
+TEST(BoxTriState, TypingAtTheStartOfALoadedDocumentContinuesItsFormat)
+{
+    RichTextBox box;
+    box.show();
+    ASSERT_TRUE(loadBytes(box, "{\\rtf1{\\fonttbl{\\f0 Courier New;}}\\f0\\fs28\\b ab\\par}"));
+    EXPECT_EQ(box.SelBold(), Tri::On);
+    QTest::keyClicks(box.editor(), QStringLiteral("Z"));
+    EXPECT_EQ(box.Text(), QStringLiteral("Zab"));
+    select(box, 0, 1);
+    EXPECT_EQ(box.SelFontName(), std::optional<QString>(QStringLiteral("Courier New")));
+    EXPECT_EQ(box.SelFontSize(), std::optional<double>(14));
+    EXPECT_EQ(box.SelBold(), Tri::On);
+}
+
 TEST(BoxFormatting, ColourFontSizeAndOffsetAreCommonOrMixed)
 {
     RichTextBox box;
@@ -481,6 +495,32 @@ TEST(BoxClipboard, PastesAPictureAtTheCaret)
     select(box, 0, 0);
     box.paste();
     EXPECT_EQ(box.Text(), QStringLiteral("{plain}abcd"));
+}
+
+TEST(BoxClipboard, KeyboardPasteOfCopiedRtfTextKeepsTheFormatting)
+{
+    QClipboard* clip = QGuiApplication::clipboard();
+    RichTextBox source;
+    ASSERT_TRUE(loadBytes(source, "{\\rtf1 a{\\b bold}c\\par}"));
+    select(source, 1, 4);
+    // The editor's Copy puts the selection's RTF on the clipboard as text.
+    clip->setText(source.SelRTF());
+    if (clip->text() != source.SelRTF())
+        GTEST_SKIP() << "no clipboard on this platform";
+    RichTextBox box;
+    box.show();
+    box.setText(QStringLiteral("[]"));
+    select(box, 1, 0);
+    QTest::keyClick(box.editor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), QStringLiteral("[bold]"));
+    select(box, 1, 4);
+    EXPECT_EQ(box.SelBold(), Tri::On);
+
+    // Other text still goes in as it stands.
+    clip->setText(QStringLiteral("{\\b x}"));
+    select(box, 0, 0);
+    QTest::keyClick(box.editor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), QStringLiteral("{\\b x}[bold]"));
 }
 
 TEST(BoxKeys, InsertTogglesOvertype)
