@@ -702,9 +702,34 @@ void frmImage::unload()
 
 // ---- module procedures ------------------------------------------------------
 
+namespace {
+
+// Whether a picture of w x h can be held at all. Only the address space is
+// taken and given back: nothing is written, so a probe costs no time.
+bool pictureFits(int w, int h)
+{
+    const QImage probe(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    return !probe.isNull();
+}
+
+} // namespace
+
 frmImage* NewImageWindowFor()
 {
-    ++toolState().ImageCount;
+    ToolState& ts = toolState();
+    if (ts.NewImagePending && !pictureFits(ts.NewWidth, ts.NewHeight)) {
+        // Refused before any window exists. Later windows start from the
+        // placeholder again, so an opened picture is not refused for the
+        // size that failed here.
+        ts.NewImagePending = false;
+        orv::forms::msgBox(QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.")
+                               .arg(ts.NewWidth)
+                               .arg(ts.NewHeight),
+                           orv::forms::MsgButtons::OK, orv::forms::MsgIcon::Critical,
+                           QString::fromLatin1(kProgramTitle));
+        return nullptr;
+    }
+    ++ts.ImageCount;
     auto* form = new frmImage;
     form->counted_ = true;
     form->Form_Load();

@@ -192,7 +192,8 @@ private:
 // and runs its load. The caller then puts the picture in, sets AFCurfile,
 // calls FitToPicture and Picsize and pushes snapshot 0 with Backup.
 void NewImageWindow();
-// The same, returning the new window.
+// The same, returning the new window; nullptr, after a message, when the
+// new-image picture is too big to be held (nothing is created or counted).
 frmImage* NewImageWindowFor();
 
 // Fits the active window's view to its picture and shrinks a restored

@@ -7,6 +7,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
+#include <sys/resource.h>
+
 using namespace zuvov;
 using namespace zuvov::test;
 using orv::forms::MsgAnswer;
@@ -192,6 +196,72 @@ TEST_F(ImageWindow, NewImageColourCarriesOverToLaterWindows)
     EXPECT_EQ(form->backgroundColor(), 0u);
     frmImage* opened = openPicture(10, 10);
     EXPECT_EQ(opened->backgroundColor(), 0u);
+}
+
+namespace {
+
+// Lowers this process's address-space limit to what it uses now plus some
+// headroom, so a picture of a few gigabytes cannot be allocated.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t headroom)
+    {
+        ok_ = ::getrlimit(RLIMIT_AS, &old_) == 0;
+        QFile status("/proc/self/status");
+        rlim_t used = 0;
+        if (ok_ && status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    used = line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
+        }
+        ok_ = ok_ && used > 0;
+        if (ok_) {
+            rlimit lowered = old_;
+            lowered.rlim_cur = std::min<rlim_t>(old_.rlim_cur, used + headroom);
+            ok_ = ::setrlimit(RLIMIT_AS, &lowered) == 0;
+        }
+    }
+    ~AddressSpaceLimit()
+    {
+        if (ok_)
+            ::setrlimit(RLIMIT_AS, &old_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    bool ok_ = false;
+};
+
+} // namespace
+
+TEST_F(ImageWindow, NewPictureTooBigToHoldIsRefused)
+{
+    ToolState& ts = toolState();
+    ts.NewImagePending = true;
+    ts.NewColor = 0xFFu;
+    ts.NewWidth = 32000;
+    ts.NewHeight = 32000;
+    frmImage* form = nullptr;
+    {
+        AddressSpaceLimit limit(512u << 20);
+        ASSERT_TRUE(limit.ok());
+        form = NewImageWindowFor();
+    }
+    if (form)
+        windows_.push_back(form);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(ts.ImageCount, 0);
+    EXPECT_EQ(main_.activeForm(), nullptr);
+    ASSERT_EQ(scripted_.messages.size(), 1u);
+    EXPECT_EQ(scripted_.messages[0].text, "There is not enough memory for a picture of 32000 x 32000 pixels.");
+    EXPECT_EQ(scripted_.messages[0].title, "Zuvov Orvane 1.3");
+    EXPECT_EQ(scripted_.messages[0].icon, orv::forms::MsgIcon::Critical);
+    // A picture opened next is not held back by the size that failed.
+    frmImage* opened = openPicture(10, 10);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->PicMerge->width(), 10);
+    EXPECT_EQ(opened->history().count(), 1);
 }
 
 // ---- closing -----------------------------------------------------------
