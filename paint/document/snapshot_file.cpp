@@ -14,6 +14,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -127,8 +128,78 @@ bool writeSnapshot(const QImage& source, const QString& path)
     return ok;
 }
 
+namespace {
+
+std::uint32_t get32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+bool readAll(int fd, unsigned char* to, std::uint64_t size)
+{
+    while (size > 0) {
+        const ssize_t r = ::read(fd, to, std::min<std::uint64_t>(size, 1u << 30));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        to += r;
+        size -= static_cast<std::uint64_t>(r);
+    }
+    return true;
+}
+
+enum class Own { Picture, NotOurs, Failed };
+
+// A snapshot exactly as writeSnapshot lays it out, read straight into the
+// picture's rows. The picture loader would refuse the big pictures the
+// program can make (its limits guard files from outside).
+Own readOwnSnapshot(const QString& path, QImage& out)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return Own::Failed;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    unsigned char h[54];
+    if (!readAll(fd, h, sizeof h))
+        return Own::NotOurs;
+    const std::uint32_t w = get32(h + 18), ht = get32(h + 22);
+    const std::uint64_t dataSize = std::uint64_t(w) * 4 * ht;
+    const bool ours = h[0] == 'B' && h[1] == 'M' && get32(h + 10) == 54 && get32(h + 14) == 40 && h[26] == 1
+        && h[27] == 0 && h[28] == 32 && h[29] == 0 && get32(h + 30) == 0 && w > 0 && ht > 0 && w <= 0x7FFFFFFF
+        && ht <= 0x7FFFFFFF && dataSize + 54 <= 0xFFFFFFFFull && get32(h + 2) == 54 + dataSize;
+    if (!ours)
+        return Own::NotOurs;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || std::uint64_t(st.st_size) != 54 + dataSize)
+        return Own::Failed;
+    QImage image(static_cast<int>(w), static_cast<int>(ht), QImage::Format_RGB32);
+    if (image.isNull())
+        return Own::Failed;
+    for (std::uint32_t row = ht; row > 0; --row) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(row - 1)));
+        if (!readAll(fd, reinterpret_cast<unsigned char*>(line), std::uint64_t(w) * 4))
+            return Own::Failed;
+        for (std::uint32_t x = 0; x < w; ++x)
+            line[x] |= 0xFF000000u; // opaque, as every RGB32 picture must be
+    }
+    out = std::move(image);
+    return Own::Picture;
+}
+
+} // namespace
+
 QImage readSnapshot(const QString& path)
 {
+    QImage own;
+    switch (readOwnSnapshot(path, own)) {
+    case Own::Picture: return own;
+    case Own::Failed: return QImage();
+    case Own::NotOurs: break;
+    }
     QImage image = orv::picture::loadPicture(path);
     if (image.isNull())
         return image;

@@ -1,9 +1,9 @@
 #pragma once
 // Undo snapshots on disk: an uncompressed 32-bit Windows bitmap written into
-// the (already created, 0600) temporary file, read back by the program's
-// picture loader, and a
-// program-wide list of the snapshot files that exist, so the program's end
-// can remove them even when a window was never closed.
+// the (already created, 0600) temporary file and read straight back into a
+// picture of any size the program can hold, and a program-wide list of the
+// snapshot files that exist, so the program's end can remove them even when
+// a window was never closed.
 
 #include <QImage>
 #include <QString>

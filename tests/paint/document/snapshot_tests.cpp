@@ -36,6 +36,29 @@ TEST_F(Snapshots, BitmapRoundTripKeepsEveryPixel)
     EXPECT_TRUE(readSnapshot(tempFolder() + "/missing.tmp").isNull());
 }
 
+TEST_F(Snapshots, PicturesBeyondTheFileReadersLimitsComeBack)
+{
+    // The program can hold pictures that the loader of outside files
+    // refuses (wider than 32767, or above its pixel or file-size limits);
+    // their snapshots must still load.
+    QImage wide(40000, 2, QImage::Format_RGB32);
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x)
+            wide.setPixel(x, y, qRgb(x & 255, (x >> 8) & 255, y * 200));
+    QString path;
+    ASSERT_TRUE(MakeTempName(QString(), "BI", 0, path));
+    ASSERT_TRUE(writeSnapshot(wide, path));
+    const QImage back = readSnapshot(path);
+    ASSERT_EQ(back.size(), wide.size());
+    EXPECT_EQ(back.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(back == wide);
+
+    // A snapshot cut short is unreadable, never a half picture.
+    ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() - 4));
+    EXPECT_TRUE(readSnapshot(path).isNull());
+    RemoveFile(path);
+}
+
 TEST_F(Snapshots, UndoWalkOnTheWindow)
 {
     frmImage* form = openPicture(8, 8, qRgb(0, 0, 0)); // snapshot 0
