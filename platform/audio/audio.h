@@ -194,7 +194,8 @@ public:
 
     // Starts an encoder program on the channel; it receives a WAV header and then
     // every byte later reads decode, in the channel's sample format. The command
-    // line is split by splitCommandLine() and the program is started directly,
+    // line is split by splitCommandLine() (an unquoted program path may hold
+    // blanks, as on Windows) and the program is started directly,
     // never through a shell. A program that cannot be started gives 0 and
     // err::fileOpen.
     virtual Handle BASS_Encode_Start(Handle h, const std::string& cmdline, std::uint32_t flags) = 0;

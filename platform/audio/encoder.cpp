@@ -8,6 +8,7 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,6 +287,41 @@ std::vector<std::string> splitCommandLine(const std::string& cmdline)
     }
     if (inArg)
         args.push_back(cur);
+    return args;
+}
+
+namespace {
+
+bool isProgramFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> encoderArguments(const std::string& cmdline)
+{
+    auto args = splitCommandLine(cmdline);
+    std::size_t start = cmdline.find_first_not_of(" \t\r\n");
+    if (args.empty() || cmdline[start] == '"' || isProgramFile(args[0]))
+        return args;
+    std::string head = cmdline.substr(start, cmdline.find('"', start) - start);
+    for (std::size_t p = head.find(' '); p != std::string::npos; p = head.find(' ', p + 1)) {
+        std::size_t end = head.find(' ', p + 1);
+        std::string candidate = head.substr(0, end);
+        if (candidate.back() == ' ' || !isProgramFile(candidate))
+            continue;
+        std::vector<std::string> out{candidate};
+        if (end != std::string::npos) {
+            auto rest = splitCommandLine(cmdline.substr(start + end));
+            out.insert(out.end(), rest.begin(), rest.end());
+        } else if (start + head.size() < cmdline.size()) {
+            auto rest = splitCommandLine(cmdline.substr(start + head.size()));
+            out.insert(out.end(), rest.begin(), rest.end());
+        }
+        return out;
+    }
     return args;
 }
 

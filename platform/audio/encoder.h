@@ -42,6 +42,12 @@ private:
     std::string errText_;
 };
 
+// The program and arguments of an encoder command line (see splitCommandLine).
+// As the Windows loader does, an unquoted program path may hold blanks: when
+// the first word names no program file, the shortest longer run of the
+// line's unquoted start that does is taken as the program.
+std::vector<std::string> encoderArguments(const std::string& cmdline);
+
 // A canonical 44-byte WAV header (PCM, or IEEE float when bits is 32 and isFloat).
 std::vector<unsigned char> wavHeader(int rate, int channels, int bits, bool isFloat, std::size_t dataBytes);
 

@@ -628,7 +628,7 @@ public:
 
     Handle BASS_Encode_Start(Handle h, const std::string& cmdline, std::uint32_t flags) override
     {
-        return BASS_Encode_StartArgs(h, splitCommandLine(cmdline), flags);
+        return BASS_Encode_StartArgs(h, encoderArguments(cmdline), flags);
     }
     Handle BASS_Encode_StartArgs(Handle h, const std::vector<std::string>& argv, std::uint32_t) override
     {
@@ -725,7 +725,9 @@ public:
         auto it = wmas_.find(h);
         if (it == wmas_.end())
             return fail(err::handle, false);
-        if (!buffer && length)
+        // Lengths come from reads, which give at most 2^31 - 1 bytes: a larger
+        // one is a failed read's -1 passed on.
+        if ((!buffer && length) || length > 0x7FFFFFFFu)
             return fail(err::illegalParam, false);
         if (!it->second->write(buffer, length))
             return fail(err::create, false);

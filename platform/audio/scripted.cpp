@@ -662,6 +662,8 @@ bool ScriptedAudioEngine::BASS_WMA_EncodeWrite(Handle h, const void*, std::uint3
     auto it = wmas_.find(h);
     if (it == wmas_.end() || !it->second.open)
         return fail(err::handle);
+    if (length > 0x7FFFFFFFu)
+        return fail(err::illegalParam);
     it->second.bytes += length;
     error_ = err::ok;
     return true;

@@ -188,6 +188,26 @@ TEST_F(Encoders, MissingProgramGivesNoHandleAndACode)
     EXPECT_EQ(decodeAll(*e, h).size(), 176400u);
 }
 
+TEST_F(Encoders, UnquotedProgramPathWithBlanksStillFindsTheProgram)
+{
+    // The converter puts the program folder in front of "lame.exe" unquoted;
+    // a folder with blanks in its name must still start that program.
+    std::string folder = d + "/Orvane Studio 1.3";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    script(folder, "lame.exe", "for a; do out=$a; done\ncat > \"$out\"");
+    std::string out = d + "/out file.mp3";
+    Handle h = decoder();
+    Handle enc = e->BASS_Encode_Start(h, folder + "/lame.exe -b  160 - \"" + out + "\"", 0);
+    ASSERT_NE(enc, 0u) << e->BASS_ErrorGetCode();
+    auto decoded = decodeAll(*e, h);
+    ASSERT_TRUE(e->BASS_Encode_Stop(h));
+    EXPECT_EQ(readBytes(out).size(), 44 + decoded.size());
+    // No program anywhere along the line: still no handle.
+    Handle h2 = decoder();
+    EXPECT_EQ(e->BASS_Encode_Start(h2, folder + "/oggenc.exe -b  64 -  -o \"" + out + "\"", 0), 0u);
+    EXPECT_EQ(e->BASS_ErrorGetCode(), err::fileOpen);
+}
+
 TEST_F(Encoders, AnEncoderThatExitsEarlyOnlyEndsItsOwnFeed)
 {
     // More than the pipe holds, so the writes meet the closed pipe.
@@ -246,6 +266,14 @@ TEST_F(Encoders, WmaWriterFailuresAreReported)
     EXPECT_FALSE(e->BASS_WMA_EncodeWrite(h, pcm.data(), 16384));
     EXPECT_EQ(e->BASS_ErrorGetCode(), err::handle);
     EXPECT_FALSE(e->BASS_WMA_EncodeClose(h));
+    // A failed read's -1 handed on as the length is refused, not read past the buffer.
+    Handle neg = e->BASS_WMA_EncodeOpenFile(44100, WmaEncodeTags, 128000, d + "/neg.wma");
+    ASSERT_NE(neg, 0u);
+    std::int32_t failedRead = -1;
+    EXPECT_FALSE(e->BASS_WMA_EncodeWrite(neg, pcm.data(), std::uint32_t(failedRead)));
+    EXPECT_EQ(e->BASS_ErrorGetCode(), err::illegalParam);
+    EXPECT_TRUE(e->BASS_WMA_EncodeWrite(neg, pcm.data(), 16384));
+    EXPECT_TRUE(e->BASS_WMA_EncodeClose(neg));
     // Free ends open WMA files too, leaving them complete.
     Handle open = e->BASS_WMA_EncodeOpenFile(44100, 0, 128000, d + "/left open.wma");
     ASSERT_TRUE(e->BASS_WMA_EncodeWrite(open, pcm.data(), 16384));
