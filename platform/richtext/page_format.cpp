@@ -24,6 +24,8 @@ void PageFormatter::release()
     source_ = nullptr;
     device_ = nullptr;
     lines_.clear();
+    resumeAt_ = -1;
+    complete_ = true;
 }
 
 void PageFormatter::layout(const QTextDocument& doc, quint64 revision, QPaintDevice* device, int widthPx)
@@ -60,6 +62,7 @@ void PageFormatter::layout(const QTextDocument& doc, quint64 revision, QPaintDev
     dpiY_ = device->logicalDpiY();
     width_ = widthPx;
     lines_.clear();
+    resumeAt_ = -1;
     QAbstractTextDocumentLayout* lay = clone_->documentLayout();
     lay->documentSize(); // lays the whole document out
     for (QTextBlock b = clone_->begin(); b.isValid(); b = b.next()) {
@@ -84,6 +87,7 @@ int PageFormatter::format(const QTextDocument& doc, quint64 revision, const Text
     QPaintDevice* device = range.target ? range.target
                                         : (range.painter ? range.painter->device() : nullptr);
     const int textEnd = range.cpMax < 0 ? map.length() : qMin(range.cpMax, map.length());
+    complete_ = true;
     if (!device || device->logicalDpiX() <= 0 || device->logicalDpiY() <= 0)
         return textEnd;
     const int cpMin = qBound(0, range.cpMin, map.length());
@@ -92,15 +96,23 @@ int PageFormatter::format(const QTextDocument& doc, quint64 revision, const Text
     const int widthPx = qMax(1, static_cast<int>(range.rc.width() * dpiX / 1440.0));
     const double heightPx = qMax(1.0, range.rc.height() * dpiY / 1440.0);
     layout(doc, revision, device, widthPx);
-    if (lines_.empty() || cpMin >= textEnd)
+    const int endDoc = map.docPos(textEnd, true);
+    // Going on where the last page stopped: its answer names a position
+    // that lines of pictures may share with lines already drawn.
+    const bool resuming = resumeAt_ >= 0 && cpMin == resumeAt_ && resumeLine_ < lines_.size() &&
+                          lines_[resumeLine_].docStart < endDoc;
+    resumeAt_ = -1;
+    if (lines_.empty() || (cpMin >= textEnd && !resuming))
         return textEnd;
 
-    const int startDoc = map.docPos(cpMin, false);
-    auto it = std::upper_bound(lines_.begin(), lines_.end(), startDoc,
-                               [](int p, const Line& l) { return p < l.docStart; });
-    const size_t first = it == lines_.begin() ? 0 : static_cast<size_t>(it - lines_.begin()) - 1;
+    size_t first = resumeLine_;
+    if (!resuming) {
+        const int startDoc = map.docPos(cpMin, false);
+        auto it = std::upper_bound(lines_.begin(), lines_.end(), startDoc,
+                                   [](int p, const Line& l) { return p < l.docStart; });
+        first = it == lines_.begin() ? 0 : static_cast<size_t>(it - lines_.begin()) - 1;
+    }
     const double y0 = lines_[first].top;
-    const int endDoc = map.docPos(textEnd, true);
 
     // Lines that fit below the page's first line; the first line always goes.
     size_t next = first + 1;
@@ -114,6 +126,11 @@ int PageFormatter::format(const QTextDocument& doc, quint64 revision, const Text
         ++next;
     const bool atEnd = next >= lines_.size() || lines_[next].docStart >= endDoc;
     const int result = atEnd ? textEnd : map.textPos(lines_[next].docStart);
+    complete_ = atEnd;
+    if (!atEnd) {
+        resumeAt_ = result;
+        resumeLine_ = next;
+    }
 
     if (render && range.painter) {
         QPainter* p = range.painter;

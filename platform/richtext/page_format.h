@@ -36,6 +36,11 @@ public:
                const FormatRange& range, bool render);
     // Frees the cached layout.
     void release();
+    // Whether the last format call reached the end of its range. Pictures
+    // after the last character sit at the text's end position: a page that
+    // could not take them answers that position but is not complete, and a
+    // call starting at the answer goes on with them.
+    bool complete() const { return complete_; }
 
 private:
     struct Line {
@@ -50,6 +55,10 @@ private:
     int dpiX_ = 0, dpiY_ = 0;
     int width_ = 0;
     std::vector<Line> lines_;
+    // Where the last page stopped: its answer and the line that did not fit.
+    int resumeAt_ = -1;
+    size_t resumeLine_ = 0;
+    bool complete_ = true;
 
     void layout(const QTextDocument& doc, quint64 revision, QPaintDevice* device, int widthPx);
 };

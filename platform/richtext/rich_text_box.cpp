@@ -637,6 +637,8 @@ int RichTextBox::formatRange(const FormatRange& range, bool render)
     return formatter_.format(*doc_, revision_, map(), range, render);
 }
 
+bool RichTextBox::formatRangeComplete() const { return formatter_.complete(); }
+
 void RichTextBox::releaseFormatRange() { formatter_.release(); }
 
 bool RichTextBox::SelPrint(QPagedPaintDevice& device)
@@ -672,7 +674,7 @@ bool RichTextBox::SelPrint(QPagedPaintDevice& device)
     r.rcPage = r.rc;
     for (;;) {
         const int next = pages.format(*source, 1, *m, r, true);
-        if (next >= m->length() || next <= r.cpMin)
+        if (pages.complete() || next < r.cpMin || (next == r.cpMin && next < m->length()))
             break;
         if (!device.newPage())
             break;

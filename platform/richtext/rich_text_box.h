@@ -96,6 +96,11 @@ public:
     // Page formatting in place of the format-range message: answers the
     // first plain-text position that did not fit; render draws the page.
     int formatRange(const FormatRange& range, bool render);
+    // False when the last formatRange left pictures that stand after the
+    // last character for a further page, although it answered the text's
+    // end: page loops go on while the answer is below the text's length or
+    // this is false.
+    bool formatRangeComplete() const;
     void releaseFormatRange();
 
     // Zoom as a ratio; 0 / 0 switches zoom off. Ratios outside 1/64..64 are

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
+
 using namespace rtftest;
 using orv::richtext::FormatRange;
 using orv::richtext::RichTextBox;
@@ -416,6 +418,85 @@ int pdfPages(const QString& path)
     const QByteArray pdf = f.readAll();
     return pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ") +
            pdf.count("/Type /Page/") + pdf.count("/Type /Page>");
+}
+
+QByteArray colouredPictureRtf(int w, int h, QRgb colour)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    return "{\\pict\\pngblip " + hex(pngBytes(img)) + "}";
+}
+
+bool pageShows(const QImage& page, QRgb colour)
+{
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST(BoxPages, PicturesAfterTheLastCharacterGetTheirOwnPage)
+{
+    const QRgb red = qRgb(200, 0, 0), blue = qRgb(0, 0, 200);
+    QByteArray lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "line " + QByteArray::number(i) + "\\par ";
+    struct Case { const char* name; QByteArray rtf; };
+    const Case cases[] = {
+        // A paragraph of its own after the text.
+        {"own paragraph", "{\\rtf1 " + lines + colouredPictureRtf(200, 100, red) + "\\par " +
+                              colouredPictureRtf(200, 700, blue) + "\\par}"},
+        // Two pictures that wrap onto lines of their own at the text's end.
+        {"one paragraph", "{\\rtf1 " + lines + "end" + colouredPictureRtf(600, 100, red) +
+                              colouredPictureRtf(600, 700, blue) + "\\par}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextBox box;
+        ASSERT_TRUE(loadBytes(box, c.rtf));
+        const int length = box.Text().size();
+        // The page loop: on while the answer is below the text's length or
+        // the box says the pages are not complete.
+        std::vector<QImage> pages;
+        int start = 0;
+        for (int guard = 0; guard < 20; ++guard) {
+            QImage page(816, 1056, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            int next = 0;
+            {
+                QPainter painter(&page);
+                FormatRange r = letterPage(&painter, &page);
+                r.cpMin = start;
+                next = box.formatRange(r, true);
+            }
+            pages.push_back(page);
+            if (next >= length && box.formatRangeComplete())
+                break;
+            start = next;
+        }
+        box.releaseFormatRange();
+        // Every picture is drawn, on one page only; the tall one comes last.
+        ASSERT_GE(pages.size(), 2u);
+        ASSERT_LE(pages.size(), 3u);
+        for (QRgb colour : {red, blue})
+            EXPECT_EQ(std::count_if(pages.begin(), pages.end(),
+                                    [colour](const QImage& p) { return pageShows(p, colour); }),
+                      1);
+        EXPECT_TRUE(pageShows(pages.back(), blue));
+
+        // Printing goes on to the picture as well.
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QPageSize::Letter));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setResolution(96);
+            EXPECT_TRUE(box.SelPrint(writer));
+        }
+        EXPECT_EQ(pdfPages(pdf), int(pages.size()));
+    }
 }
 
 TEST(BoxPrint, PrintsTheSelectionOrEverything)
