@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace zuvov {
 
@@ -96,6 +97,69 @@ int imageWhole(double view, double f)
     const double v = view / f;
     const double r = std::round(v);
     return std::abs(v - r) < 1e-6 ? int(r) : int(std::trunc(v));
+}
+
+// The region of a box of w x h pixels showing `picture` stretched
+// (PictureBox::stretchSource) without its pixels of `key`, worked out on
+// the picture: no box-sized bitmap is needed. Rows of the box that show the
+// same runs share one band, as regionWithoutColor makes them.
+QRegion stretchedRegionWithoutColor(const QImage& picture, int w, int h, OleColor key)
+{
+    QRegion region;
+    if (picture.isNull() || w <= 0 || h <= 0)
+        return region;
+    const int pw = picture.width(), ph = picture.height();
+    // first[s]: the first box index showing source index s or a later one.
+    auto firsts = [](int boxLength, int pictureLength) {
+        std::vector<int> first(static_cast<size_t>(pictureLength) + 1, boxLength);
+        for (int d = boxLength - 1; d >= 0; --d)
+            first[static_cast<size_t>(PictureBox::stretchSource(d, boxLength, pictureLength))] = d;
+        for (int s = pictureLength - 1; s >= 0; --s)
+            first[static_cast<size_t>(s)] = std::min(first[static_cast<size_t>(s)], first[static_cast<size_t>(s) + 1]);
+        return first;
+    };
+    const std::vector<int> col = firsts(w, pw), row = firsts(h, ph);
+    const QImage src = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb k = Surface::toNative(key) & 0x00FFFFFFu;
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> band, runs;
+    int bandTop = 0;
+    auto flush = [&](int bottom) {
+        if (bottom > bandTop)
+            for (const auto& [x0, x1] : band)
+                rects.emplace_back(x0, bandTop, x1 - x0, bottom - bandTop);
+    };
+    for (int sy = 0; sy < ph; ++sy) {
+        const int y0 = row[static_cast<size_t>(sy)], y1 = row[static_cast<size_t>(sy) + 1];
+        if (y1 <= y0)
+            continue; // this source row shows nowhere
+        runs.clear();
+        const auto* p = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
+        int x = 0;
+        while (x < pw) {
+            while (x < pw && (p[x] & 0x00FFFFFFu) == k)
+                ++x;
+            const int start = x;
+            while (x < pw && (p[x] & 0x00FFFFFFu) != k)
+                ++x;
+            const int b0 = col[static_cast<size_t>(start)], b1 = col[static_cast<size_t>(x)];
+            if (b1 <= b0)
+                continue;
+            if (!runs.empty() && runs.back().second == b0)
+                runs.back().second = b1; // source columns that show nowhere joined two runs
+            else
+                runs.emplace_back(b0, b1);
+        }
+        if (runs != band) {
+            flush(y0);
+            band.swap(runs);
+            bandTop = y0;
+        }
+    }
+    flush(h);
+    if (!rects.empty())
+        region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
 }
 
 } // namespace
@@ -387,9 +451,10 @@ void MakeSelection(frmImage& w)
                 rest.setPixel(x, y, hole);
         }
     }
-    orv::gdi::transparentBlt(fs->surface(), 0, 0, fs->width(), fs->height(), holder, 0, 0, holder.width(),
-                             holder.height(), kTransparentKey);
-    fs->refresh();
+    // The box shows the holder stretched to the zoom; its back colour is the
+    // key, so the holder's key pixels show as key, as a transparent blit
+    // onto the box would leave them.
+    fs->setPicture(holder.image());
     w.PicMerge->refresh();
     w.Image1->setPicture(w.PicMerge->image());
     ShapeMe(kTransparentKey, true, nullptr, fs);
@@ -403,7 +468,10 @@ void ShapeMe(OleColor color, bool, QWidget*, QWidget* name2)
     if (!name2)
         return;
     QRegion region;
-    if (auto* box = qobject_cast<PictureBox*>(name2))
+    auto* box = qobject_cast<PictureBox*>(name2);
+    if (box && box->surfaceOnDemand() && !box->holdsSurface() && box->pictureStretched() && box->hasPicture())
+        region = stretchedRegionWithoutColor(box->picture(), box->width(), box->height(), color);
+    else if (box)
         region = orv::gdi::regionWithoutColor(box->surface(), color);
     else
         region = orv::gdi::regionWithoutColor(Surface(name2->grab().toImage()), color);

@@ -105,6 +105,11 @@ frmImage::frmImage(QWidget* parent) : QWidget(parent)
     SelectImage = new StretchImage(PicSelect);
     PicSelectShape = new ShapeControl(ShapeControl::Rectangle, PicSelect);
     PicFreeSelect = hiddenBox(PicBG, kTransparentKey, false);
+    // The floating selections are the selection's size at the zoom, which
+    // can be far beyond the screen: they keep no bitmap of that size.
+    PicSelect->setSurfaceOnDemand(true);
+    PicFreeSelect->setSurfaceOnDemand(true);
+    PicFreeSelect->setPictureStretched(true);
     lbltext = new QLabel(PicBG);
     lbltext->setAttribute(Qt::WA_TranslucentBackground);
     lbltext->setCursor(Qt::SizeAllCursor);

@@ -12,6 +12,8 @@
 #include "gdi/gdi.h"
 
 #include <QImage>
+
+class QPainter;
 #include "forms/mouse_args.h"
 
 namespace orv::forms {
@@ -60,6 +62,25 @@ public:
     // Sizes the box (and its image, keeping what fits) in pixels.
     void setSizePixels(int w, int h) { resize(w, h); }
 
+    // On demand, the persistent image is built only when image(), surface()
+    // or dc() ask for it: resizing, Cls, a new back colour or Picture and
+    // painting then cost no box-sized bitmap (a floating selection at a high
+    // zoom is far larger than the screen). Off by default.
+    bool surfaceOnDemand() const { return onDemand_; }
+    void setSurfaceOnDemand(bool on);
+    // Whether a persistent image is held now, and its size (both without
+    // building one).
+    bool holdsSurface() const { return !surface_.isNull(); }
+    QSize heldSurfaceSize() const { return surface_.size(); }
+
+    // A stretched Picture fills the whole box, each box pixel showing the
+    // Picture pixel at its centre (stretchSource). Off by default.
+    bool pictureStretched() const { return stretched_; }
+    void setPictureStretched(bool on);
+    // The source index a stretched Picture shows at box index d, for a box
+    // length boxLength and a Picture length pictureLength (both > 0).
+    static int stretchSource(int d, int boxLength, int pictureLength);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -68,12 +89,16 @@ private:
     void rebuildImage(bool keepDrawings) const;
     void syncSize() const;
     void applyAutoSize();
+    // Back colour and Picture for the box rectangle r, painted on p.
+    void paintBase(QPainter& p, const QRect& r) const;
 
     OleColor backColor_;
     QImage picture_;
     mutable gdi::Surface surface_;
     gdi::DC dc_;
     bool autoSize_ = false;
+    bool onDemand_ = false;
+    bool stretched_ = false;
 };
 
 } // namespace orv::forms

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -222,4 +224,95 @@ TEST(PictureBox, ItsDrawingStateDrawsOnTheCurrentSize)
     EXPECT_EQ(box.dc().currentX(), 0.0);
     EXPECT_EQ(box.dc().currentY(), 0.0);
     EXPECT_EQ(box.surface().pixel(11, 8), orv::RGB(255, 255, 255));
+}
+
+namespace {
+// What a box shows in its rectangle r, painted as the screen would.
+QImage shown(PictureBox& box, const QRect& r)
+{
+    QImage out(r.size(), QImage::Format_RGB32);
+    out.fill(Qt::magenta);
+    box.render(&out, QPoint(), QRegion(r), QWidget::DrawChildren);
+    return out;
+}
+} // namespace
+
+TEST(PictureBox, OnDemandShowsAndDrawsAsAnOrdinaryBox)
+{
+    // The same steps on an ordinary box and an on-demand one: the same
+    // pixels on screen and in the image at every step.
+    QImage pic(5, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            pic.setPixel(x, y, qRgb(x * 40, y * 60, 7));
+    PictureBox plain, lazy;
+    lazy.setSurfaceOnDemand(true);
+    const std::function<void(PictureBox&)> steps[] = {
+        [](PictureBox& b) { b.setBackColor(orv::RGB(10, 20, 30)); b.resize(12, 9); },
+        [&pic](PictureBox& b) { b.setPicture(pic); },
+        [](PictureBox& b) { b.surface().setPixel(8, 6, orv::RGB(255, 0, 0)); },
+        [](PictureBox& b) { b.resize(20, 7); }, // drawings kept where they fit
+        [](PictureBox& b) { b.cls(); },
+        [](PictureBox& b) { b.resize(6, 3); },
+        [](PictureBox& b) { b.clearPicture(); },
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+        step(plain);
+        step(lazy);
+        const QRect all(0, 0, 24, 12);
+        EXPECT_EQ(shown(plain, all), shown(lazy, all)) << "step " << i;
+        ++i;
+    }
+    EXPECT_FALSE(lazy.holdsSurface()) << "cleared, resized and shown: nothing was asked for";
+    EXPECT_EQ(plain.image(), lazy.image());
+    EXPECT_TRUE(lazy.holdsSurface());
+}
+
+TEST(PictureBox, OnDemandBoxOfAnySizeHoldsNothingUntilAsked)
+{
+    PictureBox box;
+    box.setSurfaceOnDemand(true);
+    box.setBackColor(orv::RGB(0, 128, 0));
+    box.resize(40000, 40000);
+    box.cls();
+    box.setPictureStretched(true);
+    QImage pic(2, 2, QImage::Format_RGB32);
+    pic.fill(qRgb(1, 2, 3));
+    pic.setPixel(1, 1, qRgb(200, 100, 50));
+    box.setPicture(pic);
+    EXPECT_TRUE(box.heldSurfaceSize().isEmpty());
+    // Painting a window of it costs that window.
+    const QImage corner = shown(box, QRect(19990, 19990, 20, 20));
+    EXPECT_TRUE(box.heldSurfaceSize().isEmpty());
+    EXPECT_EQ(corner.pixel(0, 0), qRgb(1, 2, 3));
+    EXPECT_EQ(corner.pixel(9, 9), qRgb(1, 2, 3));
+    EXPECT_EQ(corner.pixel(10, 10), qRgb(200, 100, 50));
+}
+
+TEST(PictureBox, StretchedPictureSamplesPixelCentres)
+{
+    // Each box pixel shows the picture pixel under its centre, zooming in
+    // and out, in the image and on screen alike.
+    QImage pic(7, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+            pic.setPixel(x, y, qRgb(x, y, 9));
+    for (const QSize size : {QSize(7, 3), QSize(21, 6), QSize(3, 2), QSize(10, 5), QSize(1, 1)}) {
+        for (const bool onDemand : {false, true}) {
+            PictureBox box;
+            box.setSurfaceOnDemand(onDemand);
+            box.setPictureStretched(true);
+            box.resize(size);
+            box.setPicture(pic);
+            const QImage screen = shown(box, box.rect());
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const int sx = int(std::floor((x + 0.5) * 7 / size.width()));
+                    const int sy = int(std::floor((y + 0.5) * 3 / size.height()));
+                    EXPECT_EQ(screen.pixel(x, y), pic.pixel(sx, sy)) << size.width() << "x" << size.height();
+                    EXPECT_EQ(box.image().pixel(x, y), pic.pixel(sx, sy)) << size.width() << "x" << size.height();
+                }
+        }
+    }
 }
