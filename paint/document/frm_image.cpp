@@ -320,7 +320,7 @@ void frmImage::Form_Load()
         PicMerge->resize(4500, 4500);
     }
     geo::setTop(PicBG, 0);
-    // Cleared before it is sized, so the placeholder size costs no image
+    // Cleared before it is sized, so the 4500 x 4500 start size costs no image
     // until something draws on it.
     Pic1BU->clearPicture();
     Pic1BU->resize(PicMerge->size());
@@ -724,7 +724,7 @@ frmImage* NewImageWindowFor()
     ToolState& ts = toolState();
     if (ts.NewImagePending && !pictureFits(ts.NewWidth, ts.NewHeight)) {
         // Refused before any window exists. Later windows start from the
-        // placeholder again, so an opened picture is not refused for the
+        // 4500 x 4500 start size again, so an opened picture is not refused for the
         // size that failed here.
         ts.NewImagePending = false;
         orv::forms::msgBox(QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.")
