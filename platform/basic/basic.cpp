@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace orv::basic {
 
@@ -226,8 +228,16 @@ double Val(QStringView text)
     if (*b == '+')
         ++b;
     auto res = std::from_chars(b, num.c_str() + num.size(), out);
-    if (res.ec == std::errc::result_out_of_range)
+    if (res.ec == std::errc::result_out_of_range) {
+        // Out of range either way: too small to hold reads as 0 (or the
+        // nearest denormal), too large as the largest Double. strtod in the
+        // C locale tells the two apart.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+        const double v = cLocale ? strtod_l(num.c_str(), nullptr, cLocale) : HUGE_VAL;
+        if (!std::isinf(v))
+            return v;
         return num[0] == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    }
     return out;
 }
 
