@@ -62,6 +62,14 @@ struct AxisMap {
     std::vector<int> count;
 };
 
+// A source position as an index; positions far beyond any picture stay far
+// beyond it instead of overflowing the conversion.
+long long sourceIndex(double v)
+{
+    constexpr double limit = 4611686018427387904.0; // 2^62
+    return static_cast<long long>(std::clamp(v, -limit, limit));
+}
+
 // Destination [dpos, dpos + dlen) within [0, dlimit), source [spos, spos +
 // slen) within [0, slimit); lengths are positive here, `flip` mirrors.
 AxisMap mapAxis(int dpos, int dlen, int dlimit, double spos, double slen, int slimit, bool flip, bool combine)
@@ -80,12 +88,12 @@ AxisMap mapAxis(int dpos, int dlen, int dlimit, double spos, double slen, int sl
         long long a, b;
         if (shrink) {
             // Source pixels whose centres fall into this destination pixel.
-            a = static_cast<long long>(std::ceil(spos + t * k - 0.5));
-            b = static_cast<long long>(std::ceil(spos + (t + 1) * k - 0.5));
+            a = sourceIndex(std::ceil(spos + t * k - 0.5));
+            b = sourceIndex(std::ceil(spos + (t + 1) * k - 0.5));
             if (b <= a)
                 b = a + 1;
         } else {
-            a = static_cast<long long>(std::floor(spos + (t + 0.5) * k));
+            a = sourceIndex(std::floor(spos + (t + 0.5) * k));
             b = a + 1;
         }
         a = std::max<long long>(a, 0);
@@ -149,17 +157,21 @@ bool bitBlt(Surface& dst, int x, int y, int w, int h, const Surface* src, int sx
         return false;
 
     // Clip to the destination, then to the source.
-    int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    int x1 = std::min<long long>(static_cast<long long>(x) + w, dst.width());
-    int y1 = std::min<long long>(static_cast<long long>(y) + h, dst.height());
+    // In 64 bits until the range is known to be non-empty: far-off source
+    // offsets must not wrap back into the picture.
+    long long cx0 = std::max(x, 0), cy0 = std::max(y, 0);
+    long long cx1 = std::min<long long>(static_cast<long long>(x) + w, dst.width());
+    long long cy1 = std::min<long long>(static_cast<long long>(y) + h, dst.height());
     if (needSrc) {
-        x0 = std::max<long long>(x0, static_cast<long long>(x) - sx);
-        y0 = std::max<long long>(y0, static_cast<long long>(y) - sy);
-        x1 = std::min<long long>(x1, static_cast<long long>(x) - sx + src->width());
-        y1 = std::min<long long>(y1, static_cast<long long>(y) - sy + src->height());
+        cx0 = std::max<long long>(cx0, static_cast<long long>(x) - sx);
+        cy0 = std::max<long long>(cy0, static_cast<long long>(y) - sy);
+        cx1 = std::min<long long>(cx1, static_cast<long long>(x) - sx + src->width());
+        cy1 = std::min<long long>(cy1, static_cast<long long>(y) - sy + src->height());
     }
-    if (x0 >= x1 || y0 >= y1)
+    if (cx0 >= cx1 || cy0 >= cy1)
         return true;
+    const int x0 = static_cast<int>(cx0), y0 = static_cast<int>(cy0);
+    const int x1 = static_cast<int>(cx1), y1 = static_cast<int>(cy1);
     const int n = x1 - x0;
     const QRgb pattern = Surface::toNative(brush) & kRgbMask;
 
@@ -168,14 +180,14 @@ bool bitBlt(Surface& dst, int x, int y, int w, int h, const Surface* src, int sx
     std::optional<QImage> copy;
     const bool same = needSrc && src == &dst;
     if (same && code != 0xCC) {
-        copy = dst.image().copy(x0 - x + sx, y0 - y + sy, n, y1 - y0);
+        copy = dst.image().copy(static_cast<int>(cx0 - x + sx), static_cast<int>(cy0 - y + sy), n, y1 - y0);
     }
     auto sourceRow = [&](int dy) -> const QRgb* {
         if (!needSrc)
             return nullptr;
         if (copy)
             return reinterpret_cast<const QRgb*>(copy->constScanLine(dy - y0));
-        return src->constScanLine(dy - y + sy) + (x0 - x + sx);
+        return src->constScanLine(static_cast<int>(static_cast<long long>(dy) - y + sy)) + (cx0 - x + sx);
     };
     const bool upwards = same && code == 0xCC && (sy < y);
     for (int i = 0; i < y1 - y0; ++i) {

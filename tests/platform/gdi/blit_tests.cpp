@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -110,6 +111,31 @@ TEST(GdiBitBlt, ClippedToBothPictures)
     EXPECT_FALSE(bitBlt(none, 0, 0, 0, 3, &src, 0, 0, SRCCOPY));
 }
 
+TEST(GdiBitBlt, FarOffsetsCopyNothing)
+{
+    // Offsets whose differences leave 32 bits must not wrap back into either
+    // picture (they used to, and wrote outside the image).
+    const Surface src = numbered(4, 4);
+    struct { int x, y, w, h, sx, sy; } cases[] = {
+        {0, 0, 5, 5, INT_MIN, 0},
+        {0, 0, 5, 5, 0, INT_MIN},
+        {0, 0, 5, 5, INT_MAX, INT_MAX},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {INT_MAX - 1, 0, INT_MAX, 5, INT_MIN, 0},
+    };
+    for (auto c : cases) {
+        Surface dst(5, 5);
+        EXPECT_TRUE(bitBlt(dst, c.x, c.y, c.w, c.h, &src, c.sx, c.sy, SRCCOPY));
+        Surface self = numbered(5, 5);
+        EXPECT_TRUE(bitBlt(self, c.x, c.y, c.w, c.h, &self, c.sx, c.sy, SRCINVERT));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x) {
+                ASSERT_EQ(dst.pixel(x, y), White) << c.sx << "," << c.sy;
+                ASSERT_EQ(self.pixel(x, y), RGB(x, y, 7)) << c.sx << "," << c.sy;
+            }
+    }
+}
+
 TEST(GdiBitBlt, OverlappingCopyWithinOnePicture)
 {
     for (auto [dx, dy] : {std::pair{1, 1}, {-1, -1}, {2, 0}, {0, -1}, {-1, 2}}) {
@@ -183,6 +209,21 @@ TEST(GdiStretchBlt, PixelCentreMapping)
     EXPECT_EQ(redOf(part.pixel(1, 0)), 3);
     EXPECT_EQ(part.pixel(2, 0), White);
     EXPECT_EQ(part.pixel(3, 0), White);
+}
+
+TEST(GdiStretchBlt, SourceFarOutsideDrawsNothing)
+{
+    const Surface src = numbered(4, 4);
+    struct { double sx, sy, sw, sh; } cases[] = {
+        {1e300, 0, 1e300, 4}, {-1e300, 0, 1e300, 4}, {0, 1e19, 4, 1e19}, {-1e19, -1e19, -1e19, 4},
+    };
+    for (auto c : cases) {
+        Surface dst(5, 5);
+        EXPECT_TRUE(stretchBltF(dst, 0, 0, 5, 5, src, c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x)
+                ASSERT_EQ(dst.pixel(x, y), White) << c.sx << "," << c.sy;
+    }
 }
 
 TEST(GdiStretchBlt, ShrinkModesCombineDroppedPixels)
