@@ -1,5 +1,7 @@
 #include "forms/property_bag.h"
 
+#include "basic/basic.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -211,6 +213,17 @@ QString PropertyBag::readString(const QString& key, const QString& defaultValue)
 
 qint64 PropertyBag::readInt(const QString& key, qint64 defaultValue) const
 {
+    // A fractional value read as a whole number rounds half to even, as
+    // every integer conversion does (QVariant would round halves up).
+    const QVariant raw = values_.value(key);
+    const int rawType = raw.metaType().id();
+    if (rawType == QMetaType::Double || rawType == QMetaType::Float) {
+        const double r = basic::roundHalfEven(raw.toDouble());
+        if (!std::isfinite(r))
+            return defaultValue;
+        constexpr double limit = 9223372036854774784.0; // largest double below 2^63
+        return static_cast<qint64>(std::clamp(r, -limit, limit));
+    }
     const QVariant v = read(key, QVariant::fromValue<qint64>(defaultValue));
     if (v.metaType().id() == QMetaType::Bool)
         return v.toBool() ? -1 : 0;

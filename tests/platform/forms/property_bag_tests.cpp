@@ -1,6 +1,8 @@
 #include "forms/property_bag.h"
 
 #include <QImage>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 using orv::forms::PropertyBag;
@@ -67,6 +69,18 @@ TEST(PropertyBag, ReadsGiveTheReadersDefaultAndConvert)
     // A value that cannot become the default's type reads as the default.
     bag.write(QStringLiteral("Img"), QImage(2, 2, QImage::Format_RGB32));
     EXPECT_EQ(bag.readInt(QStringLiteral("Img"), 42), 42);
+}
+
+TEST(PropertyBag, FractionalValuesReadAsIntegersRoundHalfToEven)
+{
+    PropertyBag bag;
+    struct { double stored; qint64 read; } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.6, 3}, {1e300, INT64_MAX - 1023}};
+    for (auto c : cases) {
+        bag.write(QStringLiteral("V"), c.stored);
+        EXPECT_EQ(bag.readInt(QStringLiteral("V"), 0), c.read) << c.stored;
+    }
+    bag.write(QStringLiteral("V"), std::nan(""));
+    EXPECT_EQ(bag.readInt(QStringLiteral("V"), 9), 9);
 }
 
 TEST(PropertyBag, ChangeReportsReachEveryHandlerWithTheName)
