@@ -96,11 +96,6 @@ QString NumText(double v)
         if (!mant.empty() && mant.back() == '.')
             mant.pop_back();
     }
-    // Basic leaves out the zero before the point: ".5", "-.25".
-    if (mant.rfind("0.", 0) == 0)
-        mant.erase(0, 1);
-    else if (mant.rfind("-0.", 0) == 0)
-        mant.erase(1, 1);
     if (!expo.empty()) {
         char sign = '+';
         if (expo[0] == '+' || expo[0] == '-') {
@@ -127,6 +122,11 @@ QString Str(long long v)
 QString Str(double v)
 {
     QString t = NumText(v);
+    // Str leaves out the zero before the point (" .5", "-.25"); CStr keeps it.
+    if (t.startsWith(QLatin1String("0.")))
+        t.remove(0, 1);
+    else if (t.startsWith(QLatin1String("-0.")))
+        t.remove(1, 1);
     return (v >= 0 || std::isnan(v)) ? QLatin1Char(' ') + t : t;
 }
 

@@ -42,7 +42,8 @@ std::int32_t IntDiv(double a, double b, bool* ok = nullptr);
 QString Str(double v);
 QString Str(long long v);
 inline QString Str(int v) { return Str(static_cast<long long>(v)); }
-// The same text without the leading blank (CStr-style, still locale-proof).
+// CStr-style text: no leading blank, and the zero before the point kept
+// ("0.5", "-0.25"); still locale-proof.
 QString NumText(double v);
 QString NumText(long long v);
 inline QString NumText(int v) { return NumText(static_cast<long long>(v)); }

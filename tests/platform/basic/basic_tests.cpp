@@ -56,6 +56,9 @@ TEST(Basic, StrAndNumTextTable)
     EXPECT_EQ(Str(42LL), QString(" 42"));
     EXPECT_EQ(Str(-42), QString("-42"));
     EXPECT_EQ(NumText(5), QString("5"));
+    EXPECT_EQ(NumText(0.5), QString("0.5"));
+    EXPECT_EQ(NumText(-0.25), QString("-0.25"));
+    EXPECT_EQ(NumText(2.5), QString("2.5"));
 }
 
 TEST(Basic, ValTable)
