@@ -16,6 +16,16 @@ using detail::applyRop3;
 
 namespace {
 
+// The pixels a stretching copy reads: the source itself, or a copy of it
+// when the source is the picture being written.
+const QImage* readableSource(const Surface& src, const Surface& dst, QImage& copy)
+{
+    if (&src != &dst)
+        return &src.image();
+    copy = src.image().copy();
+    return &copy;
+}
+
 constexpr QRgb kAlpha = 0xFF000000u;
 constexpr QRgb kRgbMask = 0x00FFFFFFu;
 
@@ -213,13 +223,8 @@ bool stretchBltF(Surface& dst, int x, int y, int w, int h, const Surface& src, d
     if (mx.d0 >= mx.d1 || my.d0 >= my.d1)
         return true;
 
-    // Reading the picture being written: take a copy first.
     QImage srcCopy;
-    const QImage* sImg = &src.image();
-    if (&src == &dst) {
-        srcCopy = src.image().copy();
-        sImg = &srcCopy;
-    }
+    const QImage* sImg = readableSource(src, dst, srcCopy);
     const unsigned code = ropCode(rop);
     const int n = mx.d1 - mx.d0;
     const bool singleX = std::all_of(mx.count.begin(), mx.count.end(), [](int c) { return c == 1; });
@@ -290,11 +295,7 @@ bool transparentBlt(Surface& dst, int x, int y, int w, int h, const Surface& src
     if (mx.d0 >= mx.d1 || my.d0 >= my.d1)
         return true;
     QImage srcCopy;
-    const QImage* sImg = &src.image();
-    if (&src == &dst) {
-        srcCopy = src.image().copy();
-        sImg = &srcCopy;
-    }
+    const QImage* sImg = readableSource(src, dst, srcCopy);
     const QRgb k = Surface::toNative(key) & kRgbMask;
     for (int dy = my.d0; dy < my.d1; ++dy) {
         const QRgb* s = reinterpret_cast<const QRgb*>(sImg->constScanLine(my.first[dy - my.d0]));
