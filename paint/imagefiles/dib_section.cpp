@@ -26,21 +26,28 @@ bool ropFunction(std::uint32_t op, std::uint8_t (*&f)(std::uint8_t, std::uint8_t
 }
 
 // The rectangle [x0, x0 + w) of a transfer clipped so that both sides stay
-// inside their pictures; false when nothing is left.
+// inside their pictures; false when nothing is left. In 64 bits: offsets
+// near the int limits must not wrap back into either picture.
 bool clip(int& sx, int& dx, int& w, int sourceSize, int destSize)
 {
-    if (sx < 0) {
-        dx -= sx;
-        w += sx;
-        sx = 0;
+    long long s = sx, d = dx, n = w;
+    if (s < 0) {
+        d -= s;
+        n += s;
+        s = 0;
     }
-    if (dx < 0) {
-        sx -= dx;
-        w += dx;
-        dx = 0;
+    if (d < 0) {
+        s -= d;
+        n += d;
+        d = 0;
     }
-    w = std::min({w, sourceSize - sx, destSize - dx});
-    return w > 0;
+    n = std::min({n, sourceSize - s, destSize - d});
+    if (n <= 0)
+        return false;
+    sx = int(s);
+    dx = int(d);
+    w = int(n);
+    return true;
 }
 
 } // namespace
@@ -90,7 +97,7 @@ bool cDIBSection::LoadPictureBlt(const QImage& source, int sourceLeft, int sourc
     const bool copy = rasterOp == rop::SRCCOPY;
     for (int r = 0; r < h; ++r) {
         const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(sy + r)) + sx;
-        std::uint8_t* out = bits_.data() + std::size_t(Height() - 1 - (dy + r)) * stride + 3 * dx;
+        std::uint8_t* out = bits_.data() + std::size_t(Height() - 1 - (dy + r)) * std::size_t(stride) + 3 * std::size_t(dx);
         if (copy) {
             for (int x = 0; x < w; ++x, out += 3) {
                 const QRgb c = in[x];
@@ -126,7 +133,7 @@ bool cDIBSection::PaintPicture(QImage& destination, int destLeft, int destTop, i
         return true;
     const std::int32_t stride = BytesPerScanLine();
     for (int r = 0; r < h; ++r) {
-        const std::uint8_t* in = bits_.data() + std::size_t(Height() - 1 - (sy + r)) * stride + 3 * sx;
+        const std::uint8_t* in = bits_.data() + std::size_t(Height() - 1 - (sy + r)) * std::size_t(stride) + 3 * std::size_t(sx);
         auto* out = reinterpret_cast<QRgb*>(destination.scanLine(dy + r)) + dx;
         if (rasterOp == rop::SRCCOPY) {
             for (int x = 0; x < w; ++x, in += 3)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <climits>
 #include <functional>
 #include <sys/stat.h>
 
@@ -158,6 +159,43 @@ TEST(DIBSection, RowsAreBottomUpBlueFirstAndRoundTrip)
     dib.ClearUp();
     EXPECT_TRUE(dib.isEmpty());
     EXPECT_EQ(dib.Width(), 5) << "size survives ClearUp";
+}
+
+TEST(DIBSection, FarOffsetsCopyNothingInEitherDirection)
+{
+    // Offset sums that leave 32 bits must not wrap back into either picture
+    // (PaintPicture(64 x 64, 0, -60, -1, 61, 0, INT_MAX) on a 64 x 17 DIB
+    // used to read far outside it).
+    const QImage src = pattern(64, 17);
+    cDIBSection dib;
+    ASSERT_TRUE(dib.CreateFromPicture(src));
+    struct {
+        int dx, dy, w, h, sx, sy;
+    } cases[] = {
+        {0, -60, -1, 61, 0, INT_MAX},
+        {-60, 0, 61, -1, INT_MAX, 0},
+        {0, 0, 5, 5, INT_MIN, 0},
+        {0, 0, 5, 5, 0, INT_MIN},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {INT_MAX - 1, 0, INT_MAX, 5, INT_MIN, 0},
+        {-INT_MAX, -INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " from " << c.sx << "," << c.sy);
+        QImage dest(64, 64, QImage::Format_RGB32);
+        dest.fill(Qt::white);
+        EXPECT_TRUE(dib.PaintPicture(dest, c.dx, c.dy, c.w, c.h, c.sx, c.sy));
+        QImage white(64, 64, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        EXPECT_EQ(dest, white);
+
+        cDIBSection into;
+        ASSERT_TRUE(into.Create(64, 17));
+        EXPECT_TRUE(into.LoadPictureBlt(src, c.sx, c.sy, c.w, c.h));
+        EXPECT_EQ(into.toImage().pixel(0, 0), qRgb(0, 0, 0));
+        EXPECT_TRUE(into.LoadPictureBlt(src, c.sy, c.sx, c.h, c.w, rop::SRCINVERT));
+        EXPECT_EQ(into.toImage().pixel(63, 16), qRgb(0, 0, 0));
+    }
 }
 
 TEST(PngFile, WrittenChunksAreExactlyIhdrSbitIdatIend)
