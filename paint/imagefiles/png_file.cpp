@@ -65,14 +65,35 @@ bool writeRows(png_structp png, png_infop info, std::FILE* file, png_uint_32 w, 
     return true;
 }
 
-bool readHeader(png_structp png, png_infop info, std::FILE* file, png_uint_32* w, png_uint_32* h,
+// The file's bytes as libpng reads them; reading past their end is an error.
+struct MemoryInput {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t at = 0;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+    if (!in || length > in->size - in->at)
+        png_error(png, "The PNG file is cut short");
+    std::memcpy(out, in->data + in->at, length);
+    in->at += length;
+}
+
+// No chunk other than the image data may take more memory than this (text,
+// profiles; compressed ones once inflated).
+constexpr png_alloc_size_t kChunkMemoryLimit = 8 * 1024 * 1024;
+
+bool readHeader(png_structp png, png_infop info, MemoryInput* input, png_uint_32* w, png_uint_32* h,
                 png_size_t* rowBytes)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_init_io(png, file);
+    png_set_read_fn(png, input, readFromMemory);
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, orv::picture::maxSide, orv::picture::maxSide);
+    png_set_chunk_malloc_max(png, kChunkMemoryLimit);
     png_read_info(png, info);
     *w = png_get_image_width(png, info);
     *h = png_get_image_height(png, info);
@@ -108,15 +129,6 @@ std::vector<png_bytep> bottomUpRows(cDIBSection& dib)
         rows[std::size_t(r)] = bits + std::size_t(h - 1 - r) * std::size_t(dib.BytesPerScanLine());
     return rows;
 }
-
-struct FileCloser {
-    std::FILE* f = nullptr;
-    ~FileCloser()
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
 
 } // namespace
 
@@ -175,16 +187,20 @@ bool SavePNG(const orv::forms::PictureBox& box, const QString& path, QString* er
 
 bool LoadPNG(const QString& path, QImage& picture, QString* error)
 {
-    FileCloser file{std::fopen(QFile::encodeName(path).constData(), "rb")};
-    if (!file.f) {
-        setError(error, QStringLiteral("The file could not be opened: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const orv::files::ReadResult file = orv::files::readRegularFile(path, orv::picture::maxFileBytes);
+    if (!file.ok) {
+        setError(error, file.error);
         return false;
     }
-    unsigned char signature[8];
-    if (std::fread(signature, 1, 8, file.f) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    if (file.bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(file.bytes.constData()), 0, 8) != 0) {
         setError(error, QStringLiteral("The file is not a PNG file"));
         return false;
     }
+    // Whole chunks and enough image data for the declared size, before
+    // libpng or the pixel memory sees the file.
+    if (!orv::picture::checkPngStructure(file.bytes, error))
+        return false;
+    MemoryInput input{reinterpret_cast<const unsigned char*>(file.bytes.constData()), std::size_t(file.bytes.size()), 8};
     PngErrorText errText;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errText, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -205,7 +221,7 @@ bool LoadPNG(const QString& path, QImage& picture, QString* error)
     }
     png_uint_32 w = 0, h = 0;
     png_size_t rowBytes = 0;
-    if (!readHeader(png, info, file.f, &w, &h, &rowBytes)) {
+    if (!readHeader(png, info, &input, &w, &h, &rowBytes)) {
         setError(error, textOf(errText, "The PNG file is damaged"));
         return false;
     }

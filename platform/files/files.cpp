@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -221,6 +222,103 @@ QString findNoCase(const QString& folder, const QString& name)
             return joinPath(folder, entry);
     }
     return exact;
+}
+
+int openRegularFile(const QString& path, QString* error)
+{
+    auto refuse = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return -1;
+    };
+    if (path.isEmpty())
+        return refuse(QStringLiteral("No file name was given."));
+    const QString display = nativeDisplay(path);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return refuse(QStringLiteral("Cannot open %1: %2").arg(display, systemError(errno)));
+    if (!S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("%1 is not a file.").arg(display));
+    // Non-blocking, so a FIFO put in its place since the check cannot hold
+    // the open; the descriptor itself is checked again.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(QStringLiteral("Cannot open %1: %2").arg(display, systemError(errno)));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(QStringLiteral("%1 is not a file.").arg(display));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+ReadResult readRegularFile(const QString& path, qint64 maxBytes)
+{
+    ReadResult result;
+    const int fd = openRegularFile(path, &result.error);
+    if (fd < 0)
+        return result;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const QString display = nativeDisplay(path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result.error = QStringLiteral("Cannot read %1: %2").arg(display, systemError(errno));
+        return result;
+    }
+    if (st.st_size > maxBytes) {
+        result.error = QStringLiteral("%1 is too large.").arg(display);
+        return result;
+    }
+    // The size can change under us: read to the end, but never past the limit.
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size));
+    qint64 have = 0;
+    auto readSome = [&](char* to, size_t n) {
+        for (;;) {
+            const ssize_t r = ::read(fd, to, n);
+            if (r >= 0 || errno != EINTR)
+                return r;
+        }
+    };
+    while (have < bytes.size()) {
+        const ssize_t r = readSome(bytes.data() + have, size_t(bytes.size() - have));
+        if (r < 0) {
+            result.error = QStringLiteral("Cannot read %1: %2").arg(display, systemError(errno));
+            return result;
+        }
+        if (r == 0)
+            break;
+        have += r;
+    }
+    if (have == bytes.size()) {
+        // Grown since the size was read.
+        char chunk[65536];
+        for (;;) {
+            const ssize_t r = readSome(chunk, sizeof chunk);
+            if (r < 0) {
+                result.error = QStringLiteral("Cannot read %1: %2").arg(display, systemError(errno));
+                return result;
+            }
+            if (r == 0)
+                break;
+            if (have + r > maxBytes) {
+                result.error = QStringLiteral("%1 is too large.").arg(display);
+                return result;
+            }
+            bytes.append(chunk, r);
+            have += r;
+        }
+    }
+    bytes.resize(qsizetype(have));
+    result.bytes = std::move(bytes);
+    result.ok = true;
+    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -44,6 +44,24 @@ bool removeFile(const QString& path, QString* error = nullptr);
 // spelling wins); folder + "/" + name when there is none.
 QString findNoCase(const QString& folder, const QString& name);
 
+// Readers of a user's file open it only when it is a regular file (a pipe
+// never ends or blocks for ever, a device may be endless, a folder is no
+// file), read at most what their format allows, and say why they failed.
+// Opens `path` for reading: the descriptor (close-on-exec, blocking reads),
+// or -1 with the reason in *error ("NAME is not a file.", "Cannot open NAME:
+// CAUSE"). A FIFO is never waited on.
+int openRegularFile(const QString& path, QString* error = nullptr);
+
+struct ReadResult {
+    bool ok = false;
+    QByteArray bytes;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+// The whole file, refused when it is no regular file or holds more than
+// `maxBytes` ("NAME is too large."), or when a read fails.
+ReadResult readRegularFile(const QString& path, qint64 maxBytes);
+
 // Outcome of a safe replace: ok, or the reason it failed.
 struct WriteResult {
     bool ok = false;

@@ -1,8 +1,9 @@
 #pragma once
-// JPEG writing on libjpeg-turbo: baseline, upright, from 24-bit BGR rows
-// (bottom-up or top-down, any row padding) or from an RGB32 picture. The
-// library's errors end in a result with its message code and text, never in
-// the end of the program. Files are written through safe replace.
+// JPEG reading and writing on libjpeg-turbo. Writing: baseline, upright,
+// from 24-bit BGR rows (bottom-up or top-down, any row padding) or from an
+// RGB32 picture. The library's errors end in a result with its message code
+// and text, never in the end of the program. Files are written through safe
+// replace. Reading: straight into the rows of an RGB32 picture.
 
 #include <QByteArray>
 #include <QImage>
@@ -41,5 +42,11 @@ Result writeJpeg(std::FILE* out, const Source& source, int quality);
 Result encodeJpeg(const Source& source, int quality, QByteArray& out);
 // Through safe replace: on failure an existing file stays as it was.
 Result saveJpeg(const QString& path, const Source& source, int quality);
+
+// The JPEG as an RGB32 picture (grey, colour and CMYK files). A null image
+// with the reason in *error for damaged data, a file that ends before its
+// last scan ("premature end"), or a declared size beyond `maxSide` a side or
+// `maxPixels`.
+QImage decodeJpeg(const QByteArray& bytes, int maxSide, qint64 maxPixels, QString* error = nullptr);
 
 } // namespace orv::jpeg

@@ -1,5 +1,7 @@
 #include "picture/picture.h"
 
+#include "jpeg/jpeg.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -70,6 +73,112 @@ QByteArray dibToBmp(const QByteArray& dib)
     return bmp + dib;
 }
 
+quint32 u32be(const QByteArray& b, qint64 at)
+{
+    return qFromBigEndian<quint32>(b.constData() + at);
+}
+
+// A BMP (or a bare DIB given its file header) must hold the pixel bytes its
+// header declares; the readers would otherwise take the whole picture's
+// memory and hand back black rows.
+bool checkBmpLength(const QByteArray& b, QString* error)
+{
+    const quint32 offset = u32(b, 10);
+    const quint32 headerSize = u32(b, 14);
+    qint64 w = 0, h = 0;
+    int bits = 0;
+    quint32 compression = 0, sizeImage = 0;
+    if (headerSize == 12) {
+        w = u16(b, 18);
+        h = u16(b, 20);
+        bits = u16(b, 24);
+    } else if (headerSize >= 40 && b.size() >= 14 + 40) {
+        w = qint32(u32(b, 18));
+        h = qint32(u32(b, 22));
+        bits = u16(b, 28);
+        compression = u32(b, 30);
+        sizeImage = u32(b, 34);
+    } else {
+        setError(error, QStringLiteral("The BMP file is damaged"));
+        return false;
+    }
+    w = std::abs(w);
+    h = std::abs(h);
+    if (!sizeAcceptable(w, h)) {
+        setError(error, QStringLiteral("The picture is too large (%1 x %2 pixels)").arg(w).arg(h));
+        return false;
+    }
+    qint64 need = 0;
+    if (compression == 0 || compression == 3 || compression == 6) {
+        if (bits <= 0 || bits > 32) {
+            setError(error, QStringLiteral("The BMP file is damaged"));
+            return false;
+        }
+        const qint64 stride = ((w * bits + 31) / 32) * 4;
+        // The last row's padding is often left out.
+        need = qint64(offset) + stride * (h - 1) + (w * bits + 7) / 8;
+    } else {
+        need = qint64(offset) + sizeImage;
+    }
+    if (qint64(b.size()) < need) {
+        setError(error, QStringLiteral("The BMP file is cut short (%1 of %2 bytes)").arg(b.size()).arg(need));
+        return false;
+    }
+    return true;
+}
+
+// A GIF must hold its first image whole: every block up to the end of that
+// image's data.
+bool checkGifLength(const QByteArray& b, QString* error)
+{
+    auto cut = [&] {
+        setError(error, QStringLiteral("The GIF file is cut short"));
+        return false;
+    };
+    const qint64 n = b.size();
+    auto byte = [&](qint64 at) { return quint8(b[qsizetype(at)]); };
+    if (n < 13)
+        return cut();
+    qint64 at = 13;
+    if (byte(10) & 0x80)
+        at += 3LL << ((byte(10) & 7) + 1);
+    auto skipBlocks = [&]() {
+        for (;;) {
+            if (at >= n)
+                return false;
+            const int len = byte(at++);
+            if (len == 0)
+                return true;
+            at += len;
+        }
+    };
+    for (;;) {
+        if (at >= n)
+            return cut();
+        const quint8 kind = byte(at);
+        if (kind == 0x21) {
+            at += 2;
+            if (!skipBlocks())
+                return cut();
+        } else if (kind == 0x2C) {
+            if (at + 10 > n)
+                return cut();
+            const quint8 flags = byte(at + 9);
+            at += 10;
+            if (flags & 0x80)
+                at += 3LL << ((flags & 7) + 1);
+            at += 1; // LZW code size
+            return skipBlocks() ? true : cut();
+        } else if (kind == 0x3B) {
+            setError(error, QStringLiteral("The GIF file holds no picture"));
+            return false;
+        } else {
+            setError(error, QStringLiteral("The GIF file is damaged"));
+            return false;
+        }
+    }
+}
+
 QImage finish(QImage image)
 {
     if (image.isNull())
@@ -117,6 +226,60 @@ QImage readWithQt(const QByteArray& bytes, const char* format, QString* error)
 bool sizeAcceptable(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width <= maxSide && height <= maxSide && width * height <= maxPixels;
+}
+
+bool checkPngStructure(const QByteArray& b, QString* error)
+{
+    const qint64 n = b.size();
+    if (n < 8 || !startsWith(b, "\x89PNG\r\n\x1a\n", 8)) {
+        setError(error, QStringLiteral("The file is not a PNG file"));
+        return false;
+    }
+    qint64 at = 8;
+    qint64 idat = 0;
+    qint64 rawBytes = 0;
+    bool first = true;
+    for (;;) {
+        if (at + 12 > n) {
+            setError(error, QStringLiteral("The PNG file is cut short"));
+            return false;
+        }
+        const qint64 length = u32be(b, at);
+        const QByteArray type = b.mid(qsizetype(at + 4), 4);
+        if (length > 0x7FFFFFFF || at + 12 + length > n) {
+            setError(error, QStringLiteral("The PNG file is cut short (a %1 chunk runs past its end)")
+                                .arg(QString::fromLatin1(type.toPercentEncoding())));
+            return false;
+        }
+        if (first) {
+            if (type != "IHDR" || length != 13) {
+                setError(error, QStringLiteral("The PNG file is damaged (no header)"));
+                return false;
+            }
+            const qint64 w = u32be(b, at + 8), h = u32be(b, at + 12);
+            if (!sizeAcceptable(w, h)) {
+                setError(error, QStringLiteral("The picture is too large (%1 x %2 pixels)").arg(w).arg(h));
+                return false;
+            }
+            const int depth = quint8(b[qsizetype(at + 16)]);
+            const int colourType = quint8(b[qsizetype(at + 17)]);
+            const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+            rawBytes = (w * channels * depth + 7) / 8 * h;
+            first = false;
+        } else if (type == "IDAT") {
+            idat += length;
+        } else if (type == "IEND") {
+            break;
+        }
+        at += 12 + length;
+    }
+    // Deflate inflates at most 1032 times (the zlib stream's own bytes and a
+    // little slack besides).
+    if ((idat + 64) * 1032 < rawBytes) {
+        setError(error, QStringLiteral("The PNG file holds too little image data for its size"));
+        return false;
+    }
+    return true;
 }
 
 Kind detectKind(const QByteArray& b)
@@ -175,11 +338,25 @@ QImage loadPictureData(const QByteArray& bytes, QString* error)
         return {};
     }
     switch (detectKind(bytes)) {
-    case Kind::Bmp: return readWithQt(bytes, "bmp", error);
-    case Kind::Dib: return readWithQt(dibToBmp(bytes), "bmp", error);
-    case Kind::Gif: return readWithQt(bytes, "gif", error);
-    case Kind::Jpeg: return readWithQt(bytes, "jpeg", error);
-    case Kind::Png: return readWithQt(bytes, "png", error);
+    case Kind::Bmp:
+        if (!checkBmpLength(bytes, error))
+            return {};
+        return readWithQt(bytes, "bmp", error);
+    case Kind::Dib: {
+        const QByteArray bmp = dibToBmp(bytes);
+        if (!checkBmpLength(bmp, error))
+            return {};
+        return readWithQt(bmp, "bmp", error);
+    }
+    case Kind::Gif:
+        if (!checkGifLength(bytes, error))
+            return {};
+        return readWithQt(bytes, "gif", error);
+    case Kind::Jpeg: return orv::jpeg::decodeJpeg(bytes, maxSide, maxPixels, error);
+    case Kind::Png:
+        if (!checkPngStructure(bytes, error))
+            return {};
+        return readWithQt(bytes, "png", error);
     case Kind::Ico: return readWithQt(bytes, "ico", error);
     case Kind::Cur: return readWithQt(bytes, "cur", error);
     case Kind::Wmf: return renderWmf(bytes, error);
@@ -192,22 +369,12 @@ QImage loadPictureData(const QByteArray& bytes, QString* error)
 
 QImage loadPicture(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("The file could not be opened: %1").arg(file.errorString()));
+    const orv::files::ReadResult file = orv::files::readRegularFile(path, maxFileBytes);
+    if (!file.ok) {
+        setError(error, file.error);
         return {};
     }
-    // Bigger than any picture within the limits could reasonably be.
-    if (file.size() > 2LL * 1024 * 1024 * 1024) {
-        setError(error, QStringLiteral("The file is too large"));
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("The file could not be read: %1").arg(file.errorString()));
-        return {};
-    }
-    return loadPictureData(bytes, error);
+    return loadPictureData(file.bytes, error);
 }
 
 QByteArray encodeBmp24(const QImage& source)

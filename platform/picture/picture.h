@@ -7,7 +7,11 @@
 // plain) and EMF, the metafiles drawn at their own size on a transparent
 // ground. A picture with transparency comes back as ARGB32 premultiplied,
 // every other one as RGB32. Declared sizes above 32,767 pixels a side or
-// 256 megapixels are refused before anything is decoded.
+// 256 megapixels are refused before anything is decoded. A file that ends
+// before the pixel data its headers declare is refused before any pixel
+// memory is taken, and so is a PNG whose image data could not hold its
+// declared size even at the best compression: a damaged file costs memory in
+// proportion to its own size.
 
 #include "files/files.h"
 
@@ -27,6 +31,16 @@ QString kindName(Kind kind);
 constexpr int maxSide = 32767;
 constexpr qint64 maxPixels = 256LL * 1024 * 1024;
 bool sizeAcceptable(qint64 width, qint64 height);
+
+// Largest file the picture loader reads (a 32-bit BMP of the largest size,
+// with room for its headers).
+constexpr qint64 maxFileBytes = maxPixels * 4 + 16 * 1024 * 1024;
+
+// Whether a PNG's chunks are whole and its image data plausible for its
+// declared size: every chunk lies inside the bytes, IHDR comes first with a
+// size within the limits, IEND is there, and the IDAT bytes could inflate to
+// the declared pixels. Readers run it before any library sees the bytes.
+bool checkPngStructure(const QByteArray& bytes, QString* error = nullptr);
 
 // A null image with the reason in *error when the bytes are no picture this
 // loader reads, are damaged, or declare a size beyond the limits.

@@ -4,6 +4,7 @@
 #include "picture/picture.h"
 
 #include "forms/picture_box.h"
+#include "damaged_fixtures.h"
 #include "picture_fixtures.h"
 #include "readonly_folder.h"
 
@@ -297,6 +298,10 @@ TEST(PngFile, DamagedForeignAndOversizedFilesAreRefusedAndLeaveTheBoxAlone)
         {"40000 wide", withDeclaredSize(good, 40000, 10)},
         {"20000 x 20000", withDeclaredSize(good, 20000, 20000)},
         {"damaged data", badCrc},
+        {"cut to a third", good.left(good.size() / 3)},
+        {"without IEND", good.left(good.size() - 12)},
+        {"32767 x 8191 in 68 bytes", picfix::pngBomb()},
+        {"tEXt chunk of 2 GB", picfix::pngHugeText()},
     };
     orv::forms::PictureBox box;
     box.setSizePixels(3, 2);

@@ -1,4 +1,5 @@
 #include "picture/picture.h"
+#include "damaged_fixtures.h"
 #include "picture_fixtures.h"
 #include "readonly_folder.h"
 
@@ -8,6 +9,8 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace orv::picture;
 
@@ -136,6 +139,65 @@ TEST(PictureLoader, RefusesDamagedEmptyOversizedAndForeignData)
         EXPECT_TRUE(loadPictureData(c.bytes, &error).isNull());
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+TEST(PictureLoader, FilesCutShortOrLyingAboutTheirSizeAreRefused)
+{
+    // Each used to come back as a picture (black or half grey rows) or to
+    // take the declared size's memory first.
+    const QImage src = picfix::photo(300, 200);
+    const QByteArray bmp = encodeBmp24(src);
+    const QByteArray jpg = encodeWithQt(src, "jpeg", 90);
+    const QByteArray png = encodeWithQt(src, "png");
+    const QRgb palette[4] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(255, 255, 255)};
+    const QByteArray gif = picfix::gif(60, 40, palette, [](int x, int y) { return (x * y) % 4; });
+    ASSERT_FALSE(loadPictureData(gif).isNull());
+    ASSERT_FALSE(loadPictureData(jpg).isNull());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"bmp of 16000 x 16000 in 154 bytes", picfix::bmpCutShortHuge(), "cut short"},
+        {"bmp cut in half", bmp.left(bmp.size() / 2), "cut short"},
+        {"dib cut in half", bmp.mid(14, bmp.size() / 2), "cut short"},
+        {"jpeg cut to a third", jpg.left(jpg.size() / 3), "cut short"},
+        {"jpeg without its end", jpg.left(jpg.size() - 2), "cut short"},
+        {"gif cut in its picture", gif.left(gif.size() / 2), "cut short"},
+        {"gif header only", gif.left(20), "cut short"},
+        {"png cut to a third", png.left(png.size() / 3), "cut short"},
+        {"png without IEND", png.left(png.size() - 12), "cut short"},
+        {"png of 32767 x 8191 in 68 bytes", picfix::pngBomb(), "too little image data"},
+        {"png with a tEXt chunk of 2 GB", picfix::pngHugeText(), "runs past its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_TRUE(loadPictureData(c.bytes, &error).isNull());
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+    }
+    EXPECT_EQ(picfix::pngBomb().size(), 68);
+}
+
+TEST(PictureLoader, JpegReadsGreyAndColourFilesUpright)
+{
+    QImage grey(24, 16, QImage::Format_Grayscale8);
+    for (int y = 0; y < 16; ++y)
+        std::memset(grey.scanLine(y), y < 8 ? 30 : 220, 24);
+    QString error;
+    const QImage g = loadPictureData(encodeWithQt(grey, "jpeg", 95), &error);
+    ASSERT_EQ(g.size(), QSize(24, 16)) << error.toStdString();
+    EXPECT_EQ(g.format(), QImage::Format_RGB32);
+    EXPECT_LE(std::abs(qRed(g.pixel(5, 2)) - 30), 4);
+    EXPECT_LE(std::abs(qBlue(g.pixel(5, 13)) - 220), 4);
+    EXPECT_EQ(qAlpha(g.pixel(5, 13)), 255);
+    // A size beyond the limits is refused from the header.
+    QByteArray wide = encodeWithQt(grey, "jpeg", 95);
+    const int sof = wide.indexOf("\xff\xc0");
+    ASSERT_GT(sof, 0);
+    qToBigEndian<quint16>(40000, wide.data() + sof + 7);
+    EXPECT_TRUE(loadPictureData(wide, &error).isNull());
+    EXPECT_TRUE(error.contains("too large")) << error.toStdString();
 }
 
 TEST(PictureLoader, FileErrorsAreReported)
