@@ -13,7 +13,6 @@
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -40,8 +39,9 @@ const QFont& defaultFont()
 
 const char* const kRtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
 
-// Plain text as the document holds it: paragraph separators for CR LF, CR
-// and LF, line separators for vertical tabs, no object characters.
+// Plain text as the document holds it (the rule of setText): paragraph
+// separators for CR LF, CR and LF, line separators for vertical tabs, no
+// object or frame characters; everything else, NUL included, as it is.
 QString toDocumentText(const QString& text)
 {
     QString out;
@@ -54,31 +54,16 @@ QString toDocumentText(const QString& text)
                 ++i;
             out += QChar::ParagraphSeparator;
             break;
-        case '\n': out += QChar::ParagraphSeparator; break;
-        case '\v': out += QChar::LineSeparator; break;
+        case '\n':
+        case 0x2029: out += QChar::ParagraphSeparator; break;
+        case '\v':
+        case 0x2028: out += QChar::LineSeparator; break;
         case 0xFFFC:
         case 0xFDD0:
-        case 0xFDD1:
-        case 0: break;
+        case 0xFDD1: break;
         default: out += c;
         }
     }
-    return out;
-}
-
-QString decodePlainFile(const QByteArray& bytes)
-{
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(data);
-    if (!utf8.hasError())
-        return text;
-    QString out;
-    out.reserve(data.size());
-    for (char ch : data)
-        out += cp1252Char(static_cast<unsigned char>(ch));
     return out;
 }
 
@@ -247,7 +232,7 @@ QPair<int, int> RichTextBox::selectionDoc() const
 
 // ---- files and text ----
 
-bool RichTextBox::LoadFile(const QString& path, FileType type, QString* error)
+bool RichTextBox::LoadFile(const QString& path, FileType type, QString* error, LoadedAs* loaded)
 {
     // Devices and pipes could feed the box without end.
     if (!QFileInfo(path).isFile()) {
@@ -278,17 +263,23 @@ bool RichTextBox::LoadFile(const QString& path, FileType type, QString* error)
                 *error = r.error;
             return false;
         }
+        if (loaded)
+            *loaded = LoadedAs();
     } else {
-        QTextCursor(doc).insertText(toDocumentText(decodePlainFile(bytes)));
+        PlainTextFormat found;
+        QTextCursor(doc).insertText(toDocumentText(decodePlainText(bytes, &found)));
+        if (loaded)
+            *loaded = LoadedAs{true, found};
     }
     doc->setModified(false);
     replaceDocument(doc);
     return true;
 }
 
-files::WriteResult RichTextBox::SaveFile(const QString& path, FileType type) const
+files::WriteResult RichTextBox::SaveFile(const QString& path, FileType type,
+                                         const PlainTextFormat& format) const
 {
-    const QByteArray bytes = type == FileType::Rtf ? writeRtf(*doc_) : Text().toUtf8();
+    const QByteArray bytes = type == FileType::Rtf ? writeRtf(*doc_) : encodePlainText(*doc_, format);
     return files::safeReplace(path, bytes);
 }
 

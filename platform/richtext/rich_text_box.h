@@ -12,6 +12,7 @@
 #include "files/files.h"
 #include "richtext/codepage.h"
 #include "richtext/page_format.h"
+#include "richtext/plain_text.h"
 #include "richtext/text_map.h"
 
 #include <QImage>
@@ -43,14 +44,28 @@ public:
     QTextEdit* editor() const;
     QTextDocument* document() const;
 
+    // How LoadFile read a file: as RTF, or as plain text in the format found.
+    struct LoadedAs {
+        bool plainText = false;
+        PlainTextFormat format;
+    };
+
     // Rtf: a file that does not begin with {\rtf loads as plain text
-    // (UTF-8 when valid, else cp1252). Text: always plain text.
-    bool LoadFile(const QString& path, FileType type = FileType::Rtf, QString* error = nullptr);
-    // Text writes the plain text as UTF-8. The old file survives a failure.
-    files::WriteResult SaveFile(const QString& path, FileType type = FileType::Rtf) const;
+    // (decodePlainText). Text: always plain text. The content is kept on failure.
+    bool LoadFile(const QString& path, FileType type = FileType::Rtf, QString* error = nullptr,
+                  LoadedAs* loaded = nullptr);
+    // Text writes encodePlainText in the given format (UTF-8, CR LF unless
+    // asked otherwise). The old file survives a failure.
+    files::WriteResult SaveFile(const QString& path, FileType type = FileType::Rtf,
+                                const PlainTextFormat& format = PlainTextFormat()) const;
 
     QString Text() const;
-    // Replaces the content; formatting and pictures are dropped.
+    // Replaces the content; formatting and pictures are dropped. Every code
+    // is kept as it is, NUL included, except that CR LF, a lone CR and a
+    // lone LF (and U+2029) each make one paragraph break, which Text reads
+    // back as CR LF, and a vertical tab (and U+2028) makes a line break,
+    // read back as a vertical tab. U+FFFC, U+FDD0 and U+FDD1 are dropped:
+    // the document keeps them for pictures and frames.
     void setText(const QString& text);
 
     int SelStart() const;

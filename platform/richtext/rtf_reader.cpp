@@ -11,6 +11,7 @@
 #include <QTextList>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -115,6 +116,8 @@ const std::unordered_map<std::string_view, Kw>& keywords()
     }();
     return map;
 }
+
+constexpr int kListLevels = 9;
 
 enum class Dest { Normal, Skip, FontTable, ColorTable, Pict, ListTable, ListOverrideTable, Pn, Object };
 
@@ -259,9 +262,10 @@ private:
     bool colSet_ = false;
 
     // list tables
-    QHash<int, int> listNfc_;   // \listid -> number format of its first level
-    QHash<int, int> lsToList_;  // \ls -> \listid
-    int curListNfc_ = -1;
+    using LevelFormats = std::array<int, kListLevels>; // number format per level, -1 unset
+    QHash<int, LevelFormats> listNfc_; // \listid -> its levels' number formats
+    QHash<int, int> lsToList_;         // \ls -> \listid
+    LevelFormats curListNfc_{};
     int curListLevels_ = 0;
     int curOverrideList_ = 0;
 
@@ -278,7 +282,8 @@ private:
     QTextList* pnList_ = nullptr;
     int pnListStyle_ = 0;
     bool lastParaInPnList_ = false;
-    QHash<int, QTextList*> lsLists_;
+    // One list per (\ls, \ilvl): a 64-bit key, since \ls may be any int.
+    QHash<qint64, QTextList*> lsLists_;
 
     // character format cache
     CharState cachedCh_;
@@ -310,6 +315,7 @@ private:
     void commitColor();
     void finishPicture();
     int currentCodePage();
+    int listStyleOf(int ls, int ilvl) const;
     QTextCharFormat charFormatOf(const CharState& ch);
     void readBinary(int count);
 };
@@ -474,6 +480,22 @@ void Reader::popGroup()
         top().para.listStyle = popped.pnStyle;
 }
 
+// The list style of a level of a list-table list; a list the tables do not
+// define shows bullets, a level they leave out takes the first level's format.
+int Reader::listStyleOf(int ls, int ilvl) const
+{
+    const auto l = lsToList_.constFind(ls);
+    if (l == lsToList_.constEnd())
+        return listStyleOfNfc(23);
+    const auto levels = listNfc_.constFind(*l);
+    if (levels == listNfc_.constEnd())
+        return listStyleOfNfc(23);
+    int nfc = (*levels)[qBound(0, ilvl, kListLevels - 1)];
+    if (nfc < 0)
+        nfc = (*levels)[0];
+    return listStyleOfNfc(nfc < 0 ? 23 : nfc);
+}
+
 int Reader::currentCodePage()
 {
     const int f = top().ch.font < 0 ? deff_ : top().ch.font;
@@ -573,13 +595,16 @@ void Reader::controlWord(std::string_view name, bool hasParam, int param)
         return;
     case Dest::ListTable:
         switch (kw) {
-        case Kw::List: curListNfc_ = -1; curListLevels_ = 0; break;
+        case Kw::List:
+            curListNfc_.fill(-1);
+            curListLevels_ = 0;
+            break;
         case Kw::ListLevel: ++curListLevels_; break;
         case Kw::LevelNfc:
-            if (curListLevels_ == 1)
-                curListNfc_ = param;
+            if (curListLevels_ >= 1 && curListLevels_ <= kListLevels)
+                curListNfc_[curListLevels_ - 1] = param;
             break;
-        case Kw::ListId: listNfc_.insert(param, curListNfc_ < 0 ? 23 : curListNfc_); break;
+        case Kw::ListId: listNfc_.insert(param, curListNfc_); break;
         case Kw::SkipDest: setDest(Dest::Skip); break;
         default: break;
         }
@@ -700,14 +725,15 @@ void Reader::controlWord(std::string_view name, bool hasParam, int param)
     case Kw::Fi: pa.fi = param; break;
     case Kw::Sb: pa.sb = param; break;
     case Kw::Sa: pa.sa = param; break;
-    case Kw::Ls: {
+    case Kw::Ls:
         pa.ls = param;
-        const auto l = lsToList_.constFind(param);
-        const int nfc = l == lsToList_.constEnd() ? 23 : listNfc_.value(*l, 23);
-        pa.listStyle = listStyleOfNfc(nfc);
+        pa.listStyle = listStyleOf(pa.ls, pa.ilvl);
         break;
-    }
-    case Kw::Ilvl: pa.ilvl = qBound(0, param, 8); break;
+    case Kw::Ilvl:
+        pa.ilvl = qBound(0, param, kListLevels - 1);
+        if (pa.ls > 0)
+            pa.listStyle = listStyleOf(pa.ls, pa.ilvl);
+        break;
 
     case Kw::Par:
     case Kw::Row:
@@ -1007,8 +1033,9 @@ void Reader::finishParagraph()
         return;
     }
     QTextList* list = nullptr;
+    const qint64 lsKey = static_cast<qint64>(pa.ls) * kListLevels + pa.ilvl;
     if (pa.ls > 0) {
-        list = lsLists_.value(pa.ls * 16 + pa.ilvl);
+        list = lsLists_.value(lsKey);
     } else if (lastParaInPnList_ && pnList_ && pnListStyle_ == pa.listStyle) {
         list = pnList_;
     }
@@ -1020,7 +1047,7 @@ void Reader::finishParagraph()
         lf.setIndent(pa.ilvl + 1);
         list = cursor_.createList(lf);
         if (pa.ls > 0)
-            lsLists_.insert(pa.ls * 16 + pa.ilvl, list);
+            lsLists_.insert(lsKey, list);
     }
     if (pa.ls > 0) {
         lastParaInPnList_ = false;

@@ -12,6 +12,9 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <array>
+#include <vector>
+
 namespace orv::richtext {
 
 namespace {
@@ -57,6 +60,29 @@ void appendEscaped(QByteArray& out, QStringView text)
     }
 }
 
+constexpr int kListLevels = 9;
+
+bool isBulletStyle(QTextListFormat::Style style)
+{
+    return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+           style == QTextListFormat::ListSquare;
+}
+
+// The list table's number format of a list style.
+int numberFormatOf(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare: return 23;
+    case QTextListFormat::ListUpperRoman: return 1;
+    case QTextListFormat::ListLowerRoman: return 2;
+    case QTextListFormat::ListUpperAlpha: return 3;
+    case QTextListFormat::ListLowerAlpha: return 4;
+    default: return 0;
+    }
+}
+
 class Writer {
 public:
     explicit Writer(const QTextDocument& doc) : doc_(doc) {}
@@ -71,6 +97,19 @@ private:
     QByteArray body_;
     QByteArray lastProps_;
 
+    // A list of the list table: the document's lists nested in one another
+    // (one Qt list per level) become the levels of one list, \lsN.
+    struct ListGroup {
+        int baseLevel = 0;
+        std::array<const QTextList*, kListLevels> levels{};
+    };
+    std::vector<ListGroup> groups_;
+    QHash<const QTextList*, int> groupOf_;
+    int openGroup_ = -1; // the previous paragraph's list group, -1 after other paragraphs
+
+    int listGroupOf(const QTextList* list, int level);
+    QByteArray listTables();
+
     int fontOf(const QString& family);
     int colorOf(QRgb rgb);
     QByteArray charProps(const QTextCharFormat& f);
@@ -78,6 +117,57 @@ private:
     void writeText(const QTextCharFormat& f, QStringView text);
     void writePicture(const QTextImageFormat& f);
 };
+
+int Writer::listGroupOf(const QTextList* list, int level)
+{
+    const auto it = groupOf_.constFind(list);
+    if (it != groupOf_.constEnd())
+        return *it;
+    // A list that starts right inside another, one level deeper or more, is
+    // that list's next level.
+    int g = openGroup_;
+    if (g < 0 || level <= groups_[g].baseLevel || groups_[g].levels[level]) {
+        groups_.push_back(ListGroup{level, {}});
+        g = static_cast<int>(groups_.size()) - 1;
+    }
+    groups_[g].levels[level] = list;
+    groupOf_.insert(list, g);
+    return g;
+}
+
+QByteArray Writer::listTables()
+{
+    if (groups_.empty())
+        return {};
+    const QByteArray sym = QByteArray::number(fontOf(QStringLiteral("Symbol")));
+    QByteArray lists = "{\\*\\listtable";
+    QByteArray overrides = "{\\*\\listoverridetable";
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        const ListGroup& group = groups_[g];
+        const QByteArray id = QByteArray::number(static_cast<int>(g) + 1);
+        lists += "\r\n{\\list\\listtemplateid" + id;
+        // Levels no list of the document holds take the outer level's style.
+        QTextListFormat::Style style = group.levels[group.baseLevel]->format().style();
+        for (int k = 0; k < kListLevels; ++k) {
+            if (group.levels[k])
+                style = group.levels[k]->format().style();
+            const QByteArray indent = QByteArray::number(360 * (k + 1));
+            lists += "{\\listlevel\\levelnfc" + QByteArray::number(numberFormatOf(style)) +
+                     "\\leveljc0\\levelfollow0\\levelstartat1";
+            if (isBulletStyle(style)) {
+                lists += "{\\leveltext\\'01\\'b7;}{\\levelnumbers;}\\f" + sym;
+            } else {
+                lists += "{\\leveltext\\'02\\'";
+                appendHexByte(lists, static_cast<unsigned char>(k));
+                lists += ".;}{\\levelnumbers\\'01;}";
+            }
+            lists += "\\fi-360\\li" + indent + "}";
+        }
+        lists += "\\listid" + id + "}";
+        overrides += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
+    }
+    return lists + "}\r\n" + overrides + "}\r\n";
+}
 
 int Writer::fontOf(const QString& family)
 {
@@ -167,27 +257,23 @@ void Writer::writeParagraphStart(const QTextBlock& block)
     twips("\\ri", bf.intProperty(prop::RightIndentTwips));
     twips("\\sb", bf.intProperty(prop::SpaceBeforeTwips));
     twips("\\sa", bf.intProperty(prop::SpaceAfterTwips));
-    if (list) {
-        const auto style = list->format().style();
-        if (style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
-            style == QTextListFormat::ListSquare) {
-            const QByteArray sym = QByteArray::number(fontOf(QStringLiteral("Symbol")));
-            body_ += "{\\pntext\\f" + sym + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + sym +
-                     "\\pnindent0{\\pntxtb\\'b7}}";
+    if (!list) {
+        openGroup_ = -1;
+    } else {
+        const int level = qBound(0, list->format().indent() - 1, kListLevels - 1);
+        const int group = listGroupOf(list, level);
+        openGroup_ = group;
+        body_ += "\\ls" + QByteArray::number(group + 1);
+        if (level > 0)
+            body_ += "\\ilvl" + QByteArray::number(level);
+        // The number as text, for readers without list tables.
+        if (isBulletStyle(list->format().style())) {
+            body_ += "{\\listtext\\f" + QByteArray::number(fontOf(QStringLiteral("Symbol"))) +
+                     "\\'b7\\tab}";
         } else {
-            QByteArray kind = "\\pndec";
-            switch (style) {
-            case QTextListFormat::ListLowerAlpha: kind = "\\pnlcltr"; break;
-            case QTextListFormat::ListUpperAlpha: kind = "\\pnucltr"; break;
-            case QTextListFormat::ListLowerRoman: kind = "\\pnlcrm"; break;
-            case QTextListFormat::ListUpperRoman: kind = "\\pnucrm"; break;
-            default: break;
-            }
-            const QByteArray f0 = QByteArray::number(fontOf(doc_.defaultFont().family()));
-            body_ += "{\\pntext\\f" + f0 + ' ';
+            body_ += "{\\listtext\\f" + QByteArray::number(fontOf(doc_.defaultFont().family())) + ' ';
             appendEscaped(body_, list->itemText(block));
-            body_ += "\\tab}{\\*\\pn\\pnlvlbody\\pnf" + f0 + "\\pnindent0\\pnstart1" + kind +
-                     "{\\pntxta.}}";
+            body_ += "\\tab}";
         }
     }
     // What follows starts with a control word or a group: no delimiter, a
@@ -278,6 +364,7 @@ QByteArray Writer::write(int from, int to)
     }
 
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
+    const QByteArray lists = listTables(); // before the font table: it names the bullet font
     if (fonts_.isEmpty())
         fontOf(doc_.defaultFont().family());
     out += "{\\fonttbl";
@@ -295,6 +382,7 @@ QByteArray Writer::write(int from, int to)
                    "\\blue" + QByteArray::number(qBlue(c)) + ';';
         out += "}\r\n";
     }
+    out += lists;
     out += body_;
     out += "}\r\n";
     return out;

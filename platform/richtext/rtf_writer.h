@@ -1,8 +1,9 @@
 #pragma once
 // RTF writer: pure ASCII output (everything else as \'hh in cp1252 or \uN),
 // font and colour tables of what is used, every run's formatting, \upN/\dnN
-// for character offsets, bulleted and numbered paragraphs in the \pn form
-// that word processors read, and pictures as PNG (or their original PNG or
+// for character offsets, bulleted and numbered paragraphs as lists of a list
+// table (\lsN, \ilvlN for nested levels) with their number as \listtext
+// for readers without list tables, and pictures as PNG (or their original PNG or
 // JPEG bytes). Every paragraph ends with \par.
 
 #include <QByteArray>

@@ -97,6 +97,42 @@ TEST(BoxText, SettingTextDropsFormattingAndPictures)
     EXPECT_EQ(box.Text(), QStringLiteral("a\r\nb\r\nc\vd"));
 }
 
+TEST(BoxText, SettingTextKeepsEveryCodeAndMakesOneBreakPerSeparator)
+{
+    // Codes 0..255: only the lone LF (after 9) and the lone CR (before 14)
+    // change, each into one CR LF.
+    QString all;
+    for (int c = 0; c < 256; ++c)
+        all += QChar(static_cast<char16_t>(c));
+    QString expected = all;
+    expected.replace(13, 1, QStringLiteral("\r\n"));
+    expected.replace(10, 1, QStringLiteral("\r\n"));
+    RichTextBox box;
+    box.setText(all);
+    EXPECT_EQ(box.Text(), expected);
+    EXPECT_EQ(box.Text().size(), 258);
+    EXPECT_EQ(box.Text().at(0), QChar(0));
+
+    struct Case { QString in, out; int paragraphs; };
+    const Case cases[] = {
+        {QStringLiteral("a\r\nb"), QStringLiteral("a\r\nb"), 2},
+        {QStringLiteral("a\rb"), QStringLiteral("a\r\nb"), 2},
+        {QStringLiteral("a\nb"), QStringLiteral("a\r\nb"), 2},
+        {QStringLiteral("a\n\rb"), QStringLiteral("a\r\n\r\nb"), 3},
+        {QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n\r\n"), 3},
+        {QString::fromUtf16(u"a\0b\0", 4), QString::fromUtf16(u"a\0b\0", 4), 1},
+        {QStringLiteral("a\vb"), QStringLiteral("a\vb"), 1},
+    };
+    for (const Case& c : cases) {
+        box.setText(c.in);
+        EXPECT_EQ(box.Text(), c.out) << c.in.toStdString();
+        EXPECT_EQ(box.document()->blockCount(), c.paragraphs) << c.in.toStdString();
+        // Reading back what was read changes nothing.
+        box.setText(box.Text());
+        EXPECT_EQ(box.Text(), c.out);
+    }
+}
+
 TEST(BoxSelRtf, CopiesFormattingAndInsertsOtherTextPlainly)
 {
     RichTextBox source;
@@ -206,7 +242,7 @@ TEST(BoxTriState, BulletsAndAlignmentOverSeveralParagraphs)
     box.setSelBullet(Tri::On);
     EXPECT_EQ(box.SelBullet(), Tri::On);
     const QByteArray saved = saveBytes(box);
-    EXPECT_EQ(saved.count("\\pnlvlblt"), 3);
+    EXPECT_EQ(saved.count("\\ls1{\\listtext"), 3);
     box.setSelBullet(Tri::Off);
     EXPECT_EQ(box.SelBullet(), Tri::Off);
     box.setSelAlignment(1);
@@ -683,6 +719,87 @@ TEST(BoxFiles, NonRtfFilesLoadAsPlainTextAndFailuresKeepTheContent)
     QFile f(txt);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xC3\xA4\r\nb"));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(BoxFiles, TextSavesEndLineBreaksLikeParagraphs)
+{
+    RichTextBox box;
+    ASSERT_TRUE(loadBytes(box, "{\\rtf1 one\\line two\\par three{\\pict\\pngblip " +
+                                   hex(pngBytes(QImage(2, 2, QImage::Format_RGB32))) + "}\\par}"));
+    EXPECT_EQ(box.Text(), QStringLiteral("one\vtwo\r\nthree"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    using orv::richtext::LineEnd;
+    using orv::richtext::PlainTextFormat;
+    ASSERT_TRUE(box.SaveFile(path, RichTextBox::FileType::Text).ok);
+    EXPECT_EQ(readAll(path), QByteArray("one\r\ntwo\r\nthree"));
+    PlainTextFormat lf;
+    lf.lineEnd = LineEnd::Lf;
+    ASSERT_TRUE(box.SaveFile(path, RichTextBox::FileType::Text, lf).ok);
+    EXPECT_EQ(readAll(path), QByteArray("one\ntwo\nthree"));
+    // The Text property keeps its own rule.
+    EXPECT_EQ(box.Text(), QStringLiteral("one\vtwo\r\nthree"));
+}
+
+TEST(BoxFiles, PlainTextEncodingsAreFoundAndWrittenBackByteForByte)
+{
+    using orv::richtext::LineEnd;
+    using orv::richtext::TextEncoding;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+        TextEncoding encoding;
+        bool bom;
+        LineEnd lineEnd;
+    };
+    const Case cases[] = {
+        {"utf16le", QByteArray("\xFF\xFEh\0\xE9\0\r\0\n\0x\0", 12), QString::fromUtf8("hé\r\nx"),
+         TextEncoding::Utf16LE, false, LineEnd::CrLf},
+        {"utf16be", QByteArray("\xFE\xFF\0h\0\xE9\0\n\x20\xAC", 10), QString::fromUtf8("hé\r\n€"),
+         TextEncoding::Utf16BE, false, LineEnd::Lf},
+        {"utf8bom", QByteArray("\xEF\xBB\xBFk\xC3\xA9y\n"), QString::fromUtf8("kéy\r\n"),
+         TextEncoding::Utf8, true, LineEnd::Lf},
+        {"cp1252ini", QByteArray("[Sect]\r\nK\xE9y=\x80\r\n\r\n"), QString::fromUtf8("[Sect]\r\nKéy=€\r\n\r\n"),
+         TextEncoding::Cp1252, false, LineEnd::CrLf},
+        {"utf8lf", QByteArray("a\nb\n"), QStringLiteral("a\r\nb\r\n"), TextEncoding::Utf8, false, LineEnd::Lf},
+        {"oneLine", QByteArray("word"), QStringLiteral("word"), TextEncoding::Utf8, false, LineEnd::Lf},
+        {"withNul", QByteArray("a\0b\r\n", 5), QString::fromUtf16(u"a\0b\r\n", 5), TextEncoding::Utf8, false,
+         LineEnd::CrLf},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeTemp(dir, QStringLiteral("in.txt"), c.bytes);
+        RichTextBox box;
+        RichTextBox::LoadedAs loaded;
+        ASSERT_TRUE(box.LoadFile(path, RichTextBox::FileType::Rtf, nullptr, &loaded));
+        EXPECT_EQ(box.Text(), c.text);
+        EXPECT_TRUE(loaded.plainText);
+        EXPECT_EQ(loaded.format.encoding, c.encoding);
+        EXPECT_EQ(loaded.format.utf8Bom, c.bom);
+        EXPECT_EQ(loaded.format.lineEnd, c.lineEnd);
+        const QString out = dir.filePath(QStringLiteral("out.txt"));
+        ASSERT_TRUE(box.SaveFile(out, RichTextBox::FileType::Text, loaded.format).ok);
+        EXPECT_EQ(readAll(out).toHex(), c.bytes.toHex());
+    }
+    // An RTF file says so; characters cp1252 lacks become "?".
+    RichTextBox box;
+    RichTextBox::LoadedAs loaded{true, {}};
+    ASSERT_TRUE(box.LoadFile(writeTemp(dir, QStringLiteral("doc.rtf"), "{\\rtf1 \\u26085?\\par}"),
+                             RichTextBox::FileType::Rtf, nullptr, &loaded));
+    EXPECT_FALSE(loaded.plainText);
+    const QString out = dir.filePath(QStringLiteral("cp.txt"));
+    orv::richtext::PlainTextFormat cp;
+    cp.encoding = TextEncoding::Cp1252;
+    ASSERT_TRUE(box.SaveFile(out, RichTextBox::FileType::Text, cp).ok);
+    EXPECT_EQ(readAll(out), QByteArray("?"));
 }
 
 TEST(BoxLook, BackColourAndWrapWidth)

@@ -8,6 +8,9 @@
 #include "richtext/rtf_writer.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <QTextBlock>
 #include <QTextList>
 
@@ -314,6 +317,129 @@ TEST(RtfWordProcessors, WriterDocumentWithListTableOpens)
     EXPECT_TRUE(d.contains(QString::fromUtf8("[あい|Arial|10|i|"))) << d.toStdString();
 }
 
+// Each paragraph's text with its list level (0: no list, 1: outermost).
+QList<QPair<QString, int>> listLevels(const QTextDocument& doc)
+{
+    QList<QPair<QString, int>> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (!b.text().isEmpty())
+            out.append({b.text(), b.textList() ? b.textList()->format().indent() : 0});
+    return out;
+}
+
+// The same as LibreOffice reads an RTF file: converted to flat ODF XML.
+QList<QPair<QString, int>> writerListLevels(const QByteArray& rtf, QString* problem)
+{
+    QTemporaryDir dir;
+    const QString in = writeTemp(dir, QStringLiteral("doc.rtf"), rtf);
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
+             QStringLiteral("--outdir"), dir.path(), in});
+    if (!p.waitForFinished(90000) || p.exitCode() != 0) {
+        *problem = QStringLiteral("soffice failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        p.kill();
+        return {};
+    }
+    QFile f(dir.filePath(QStringLiteral("doc.fodt")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("no converted file");
+        return {};
+    }
+    QList<QPair<QString, int>> out;
+    QXmlStreamReader xml(&f);
+    int depth = 0;
+    bool inBody = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("text"))
+            inBody = true;
+        if (!inBody)
+            continue;
+        if (xml.isStartElement() && xml.name() == QLatin1String("list"))
+            ++depth;
+        else if (xml.isEndElement() && xml.name() == QLatin1String("list"))
+            --depth;
+        else if (xml.isStartElement() && (xml.name() == QLatin1String("p") || xml.name() == QLatin1String("h"))) {
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (!text.isEmpty())
+                out.append({text, depth});
+        }
+    }
+    return out;
+}
+
+TEST(RtfLists, NestedLevelsWrittenByWriterSurviveOurSave)
+{
+    const QList<QPair<QString, int>> expected = {
+        {"one", 1}, {"two", 1}, {"two-a", 2}, {"two-b", 2}, {"three", 1}, {"end", 0}};
+    RichTextBox box;
+    ASSERT_TRUE(loadBytes(box, fixture(QStringLiteral("writer_nested_list.rtf"))));
+    ASSERT_EQ(listLevels(*box.document()), expected);
+    const QTextDocument& doc = *box.document();
+    EXPECT_EQ(doc.findBlockByNumber(0).textList(), doc.findBlockByNumber(4).textList());
+
+    const QByteArray saved = saveBytes(box);
+    EXPECT_TRUE(saved.contains("\\ls1\\ilvl1{\\listtext")) << saved.toStdString();
+    RichTextBox again;
+    ASSERT_TRUE(loadBytes(again, saved));
+    EXPECT_EQ(listLevels(*again.document()), expected);
+    EXPECT_EQ(dump(*again.document()), dump(doc));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QString problem;
+    EXPECT_EQ(writerListLevels(saved, &problem), expected) << problem.toStdString();
+}
+
+TEST(RtfLists, EachLevelKeepsItsNumberFormat)
+{
+    const QByteArray rtf =
+        "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\'b7;}}"
+        "{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01.;}}{\\listlevel\\levelnfc1}\\listid7}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls3}}"
+        "\\pard\\ls3 a\\par\\pard\\ilvl1\\ls3 b\\par\\pard\\ls3\\ilvl1 c\\par\\pard\\ls3\\ilvl2 d\\par"
+        "\\pard\\ls3\\ilvl5 e\\par\\pard\\ls3 f\\par}";
+    RichTextBox box;
+    ASSERT_TRUE(loadBytes(box, rtf));
+    const auto styleOf = [](const QTextDocument& doc, int n) {
+        const QTextList* l = doc.findBlockByNumber(n).textList();
+        return l ? QPair<int, int>(l->format().style(), l->format().indent()) : QPair<int, int>(0, 0);
+    };
+    const QPair<int, int> expected[] = {
+        {QTextListFormat::ListDisc, 1},       {QTextListFormat::ListLowerAlpha, 2},
+        {QTextListFormat::ListLowerAlpha, 2}, {QTextListFormat::ListUpperRoman, 3},
+        {QTextListFormat::ListDisc, 6},       {QTextListFormat::ListDisc, 1},
+    };
+    RichTextBox again;
+    ASSERT_TRUE(loadBytes(again, saveBytes(box)));
+    for (int n = 0; n < 6; ++n) {
+        EXPECT_EQ(styleOf(*box.document(), n), expected[n]) << n;
+        EXPECT_EQ(styleOf(*again.document(), n), expected[n]) << n;
+    }
+    EXPECT_EQ(box.document()->findBlockByNumber(1).textList(), box.document()->findBlockByNumber(2).textList());
+    EXPECT_EQ(again.document()->findBlockByNumber(0).textList(), again.document()->findBlockByNumber(5).textList());
+    EXPECT_EQ(again.document()->findBlockByNumber(1).textList()->itemText(again.document()->findBlockByNumber(2)),
+              QStringLiteral("b."));
+}
+
+TEST(RtfLists, ListsOfFarApartNumbersStayApart)
+{
+    // 1 and 268435457 share their low 28 bits: a 32-bit "ls * 16" key made one list of them.
+    RichTextBox box;
+    ASSERT_TRUE(loadBytes(box, "{\\rtf1 \\pard\\ls1 a\\par\\pard\\ls268435457 b\\par\\pard\\ls1 c\\par"
+                               "\\pard\\ls2147483647\\ilvl8 d\\par}"));
+    const QTextDocument& doc = *box.document();
+    ASSERT_TRUE(doc.findBlockByNumber(0).textList());
+    ASSERT_TRUE(doc.findBlockByNumber(1).textList());
+    EXPECT_NE(doc.findBlockByNumber(0).textList(), doc.findBlockByNumber(1).textList());
+    EXPECT_EQ(doc.findBlockByNumber(0).textList(), doc.findBlockByNumber(2).textList());
+    EXPECT_EQ(doc.findBlockByNumber(3).textList()->format().indent(), 9);
+    EXPECT_EQ(box.Text(), QStringLiteral("a\r\nb\r\nc\r\nd"));
+}
+
 TEST(RtfCodePages, BytesFollowTheDocumentAndFontCodePages)
 {
     struct Case { QByteArray rtf; QString text; };
@@ -425,6 +551,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"HugeNumbers", "{\\rtf1\\fs99999999999999\\up-99999999999\\uc999999999\\u99999999 x\\li-2147483648 y\\par}", QString()},
         BadInput{"LongControlWord", "{\\rtf1 " + QByteArray(100000, 'a').prepend('\\') + " z}", QStringLiteral("z")},
         BadInput{"UnknownFontAndColour", "{\\rtf1 \\f99\\cf42\\ls77 x\\par}", QStringLiteral("x")},
+        BadInput{"HugeListNumber", "{\\rtf1 \\ls222222222 x\\par}", QStringLiteral("x")},
+        BadInput{"NegativeListNumbers", "{\\rtf1 \\ls-2147483648\\ilvl-9 x\\par\\ilvl99 y\\par}",
+                 QStringLiteral("x\r\ny")},
         BadInput{"GarbagePicture", "{\\rtf1 a{\\pict\\emfblip 0102030405}{\\pict\\wmetafile8 ffff}b}", QStringLiteral("ab")}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
