@@ -21,6 +21,8 @@
 #include <QTextList>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace orv::richtext {
@@ -291,6 +293,186 @@ void RichTextBox::setText(const QString& text)
     doc->setDefaultFont(defaultFont());
     QTextCursor(doc).insertText(toDocumentText(text));
     replaceDocument(doc);
+}
+
+// ---- format-keeping replace ----
+
+void RichTextBox::replaceKeepingFormat(int start, int length, const QString& text)
+{
+    replaceKeepingFormat(std::vector<TextReplacement>{{start, length, text}});
+}
+
+void RichTextBox::replaceKeepingFormat(std::vector<TextReplacement> replacements)
+{
+    const TextMap& m = map();
+    struct Range { int docStart, docEnd; const QString* text; };
+    std::vector<Range> ranges;
+    ranges.reserve(replacements.size());
+    for (TextReplacement& r : replacements) {
+        const int s = qBound(0, r.start, m.length());
+        r.length = qBound(0, r.length, m.length() - s);
+        r.start = s;
+    }
+    // Of ranges that start alike, the one given first wins.
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const TextReplacement& a, const TextReplacement& b) { return a.start < b.start; });
+    int lastEnd = -1;
+    for (const TextReplacement& r : replacements) {
+        const int s = r.start;
+        const int e = s + r.length;
+        if (s < lastEnd)
+            continue;
+        lastEnd = qMax(e, s + 1);
+        // Pictures at the range's edges stay outside it.
+        const int ds = m.docPos(s, true);
+        const int de = e == s ? ds : qMax(ds, m.docPos(e, false));
+        ranges.push_back({ds, de, &r.text});
+    }
+    if (ranges.empty())
+        return;
+    QTextCursor c(doc_);
+    c.beginEditBlock();
+    // From the end backwards: each edit leaves the positions before it alone.
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
+        replaceRange(c, it->docStart, it->docEnd, *it->text);
+    c.endEditBlock();
+}
+
+void RichTextBox::replaceRange(QTextCursor& cursor, int ds, int de, const QString& newText)
+{
+    // The range as the Text counts it: runs of characters with their format,
+    // paragraph marks (two positions each) and pictures.
+    struct Run { int textOff, docPos, len; QTextCharFormat format; };
+    struct Picture { int textOff; QTextImageFormat format; };
+    std::vector<Run> runs;
+    std::vector<int> marks; // Text offsets of the paragraph marks
+    std::vector<Picture> pictures;
+    int off = 0;
+    for (QTextBlock b = doc_->findBlock(ds); b.isValid() && b.position() <= de; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int s = qMax(f.position(), ds), e = qMin(f.position() + f.length(), de);
+            if (s >= e)
+                continue;
+            const QTextCharFormat cf = f.charFormat();
+            if (cf.isImageFormat()) {
+                for (int k = s; k < e; ++k)
+                    pictures.push_back({off, cf.toImageFormat()});
+                continue;
+            }
+            runs.push_back({off, s, e - s, cf});
+            off += e - s;
+        }
+        const int mark = b.position() + b.length() - 1;
+        if (mark >= ds && mark < de) {
+            marks.push_back(off);
+            off += 2;
+        }
+    }
+    const int oldLength = off;
+
+    // The new text in the document's form, with its paragraph breaks.
+    QString text;
+    text.reserve(newText.size());
+    std::vector<int> breaks; // Text offsets of the breaks; each counts as it was written
+    std::vector<int> breakSizes;
+    int newLength = 0;
+    for (qsizetype i = 0; i < newText.size(); ++i) {
+        const char16_t u = newText.at(i).unicode();
+        if (u == '\r' || u == '\n' || u == 0x2029) {
+            const bool crlf = u == '\r' && i + 1 < newText.size() && newText.at(i + 1) == QLatin1Char('\n');
+            breaks.push_back(newLength);
+            breakSizes.push_back(crlf ? 2 : 1);
+            text += QChar::ParagraphSeparator;
+            newLength += crlf ? 2 : 1;
+            if (crlf)
+                ++i;
+            continue;
+        }
+        if (u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1)
+            continue;
+        text += (u == '\v' || u == 0x2028) ? QChar(QChar::LineSeparator) : QChar(u);
+        ++newLength;
+    }
+    const bool sameLength = newLength == oldLength;
+
+    // Same length and the paragraph marks kept in place: every run takes its
+    // own characters, so formats, paragraphs and lists stay as they are.
+    bool inPlace = sameLength && breaks.size() == marks.size();
+    for (size_t k = 0; inPlace && k < marks.size(); ++k)
+        inPlace = breaks[k] == marks[k] && breakSizes[k] == 2;
+    if (inPlace) {
+        // Text offsets map to `text` indexes: each kept mark is one character there for two.
+        size_t mark = marks.size();
+        for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+            while (mark > 0 && marks[mark - 1] >= r->textOff + r->len)
+                --mark;
+            const int index = r->textOff - static_cast<int>(mark);
+            const QStringView now = QStringView(text).mid(index, r->len);
+            cursor.setPosition(r->docPos);
+            cursor.setPosition(r->docPos + r->len, QTextCursor::KeepAnchor);
+            if (cursor.selectedText() != now)
+                cursor.insertText(now.toString(), r->format);
+        }
+        return;
+    }
+
+    // Otherwise the range goes and the new text comes in its place: with the
+    // old characters' formats position by position when the length is the
+    // same, else with the first character's; breaks with the paragraph's format.
+    cursor.setPosition(ds);
+    const QTextBlockFormat paragraph = cursor.blockFormat();
+    QTextCharFormat first;
+    if (!runs.empty()) {
+        first = runs.front().format;
+    } else {
+        cursor.setPosition(ds);
+        first = cursor.charFormat();
+    }
+    cursor.setPosition(ds);
+    cursor.setPosition(de, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setPosition(ds);
+
+    size_t run = 0, picture = 0, brk = 0;
+    int at = 0; // Text offset in the new text
+    QString pending;
+    QTextCharFormat pendingFormat = first;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            cursor.insertText(pending, pendingFormat);
+        pending.clear();
+    };
+    const auto placePictures = [&](int upTo) {
+        while (picture < pictures.size() && pictures[picture].textOff <= upTo) {
+            flush();
+            cursor.insertImage(pictures[picture].format);
+            ++picture;
+        }
+    };
+    for (const QChar ch : text) {
+        placePictures(at);
+        QTextCharFormat f = first;
+        if (sameLength && !runs.empty()) {
+            while (run + 1 < runs.size() && runs[run + 1].textOff <= at)
+                ++run;
+            f = runs[run].format;
+        }
+        if (ch == QChar::ParagraphSeparator) {
+            flush();
+            cursor.insertBlock(paragraph, f);
+            at += breakSizes[brk++];
+            continue;
+        }
+        if (f != pendingFormat) {
+            flush();
+            pendingFormat = f;
+        }
+        pending += ch;
+        ++at;
+    }
+    flush();
+    placePictures(std::numeric_limits<int>::max());
 }
 
 // ---- selection ----
@@ -755,6 +937,8 @@ void RichTextBox::applyWrap()
 // ---- clipboard and pictures ----
 
 void RichTextBox::paste() { insertMime(QGuiApplication::clipboard()->mimeData()); }
+
+void RichTextBox::pasteMime(const QMimeData* mime) { insertMime(mime); }
 
 void RichTextBox::insertMime(const QMimeData* m)
 {

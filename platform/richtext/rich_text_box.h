@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMimeData;
 class QPagedPaintDevice;
@@ -32,6 +33,13 @@ class QTextEdit;
 namespace orv::richtext {
 
 enum class Tri { Off, On, Mixed };
+
+// One range of Text replaced by new text.
+struct TextReplacement {
+    int start = 0;
+    int length = 0;
+    QString text;
+};
 
 class RichTextBox : public QWidget {
     Q_OBJECT
@@ -67,6 +75,24 @@ public:
     // read back as a vertical tab. U+FFFC, U+FDD0 and U+FDD1 are dropped:
     // the document keeps them for pictures and frames.
     void setText(const QString& text);
+
+    // Replaces Text positions start..start+length with `text`, keeping the
+    // formatting: text of the range's length keeps each character's format,
+    // other text takes the range's first character's. Pictures in the range
+    // stay. A CR LF, lone CR or lone LF of the new text makes a paragraph
+    // break with the replaced paragraph's format, a vertical tab a line
+    // break; a paragraph break of the range that the new text does not keep
+    // in place joins its two paragraphs, the first one's format kept. NUL and
+    // every other code go in as they are (U+FFFC, U+FDD0 and U+FDD1 are
+    // left out, as setText does). One undo step.
+    void replaceKeepingFormat(int start, int length, const QString& text);
+    // Several ranges of the current Text at once, in any order; a range that
+    // overlaps an earlier one is left out. One edit, one undo step, in time
+    // linear in the document's size and the new text.
+    void replaceKeepingFormat(std::vector<TextReplacement> replacements);
+
+    // The given clipboard content at the caret, as paste does.
+    void pasteMime(const QMimeData* mime);
 
     int SelStart() const;
     void setSelStart(int start); // collapses the selection
@@ -167,6 +193,7 @@ private:
     void applyZoom();
     void applyWrap();
     void insertMime(const QMimeData* m);
+    void replaceRange(QTextCursor& cursor, int docStart, int docEnd, const QString& text);
     QPair<int, int> selectionDoc() const;
 
     template <class Pred> Tri charTri(Pred pred) const;
