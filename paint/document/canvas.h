@@ -22,6 +22,9 @@ public:
     virtual void Image1_MouseDown(int button, int shift, float x, float y) = 0;
     virtual void Image1_MouseMove(int button, int shift, float x, float y) = 0;
     virtual void Image1_MouseUp(int button, int shift, float x, float y) = 0;
+    // The view's factor changed by `ratio` (new / old) without a commit:
+    // what floats above the view follows it.
+    virtual void viewScaled(double /*ratio*/) {}
 };
 
 class PointerCanvas : public Canvas {

@@ -245,6 +245,8 @@ void ToolCanvas::Image1_MouseUp(int button, int, float px, float py)
         form_.Backup();
 }
 
+void ToolCanvas::viewScaled(double ratio) { floating_->followZoom(ratio); }
+
 void ToolCanvas::autoScroll(double xd, double yd)
 {
     // Compared in single precision, each test against the view's place as

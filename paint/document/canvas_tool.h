@@ -119,6 +119,7 @@ public:
     void Image1_MouseDown(int button, int shift, float x, float y) override;
     void Image1_MouseMove(int button, int shift, float x, float y) override;
     void Image1_MouseUp(int button, int shift, float x, float y) override;
+    void viewScaled(double ratio) override;
 
     CanvasContext& context() { return ctx_; }
     FloatingItems& floating() { return *floating_; }

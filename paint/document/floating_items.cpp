@@ -285,10 +285,39 @@ bool FloatingItems::commitFree()
     showPicture();
     fs->hide();
     fs->clearPicture();
+    freeCut_ = false;
     form_.Backup();
     form_.SkipLasso = true;
     toolState().SelPasted = false;
     return true;
+}
+
+bool FloatingItems::freeHoldsLiftedPixels() const
+{
+    return freeCut_ && !form_.PicFreeSelect->isHidden() && !toolState().FreePasted;
+}
+
+void FloatingItems::followZoom(double ratio)
+{
+    if (!std::isfinite(ratio) || ratio <= 0 || ratio == 1)
+        return;
+    PictureBox* fs = form_.PicFreeSelect;
+    if (!fs->isHidden()) {
+        geo::place(fs, geo::Left(fs) * ratio, geo::Top(fs) * ratio, geo::Width(fs) * ratio, geo::Height(fs) * ratio);
+        ShapeMe(kTransparentKey, true, nullptr, fs);
+    }
+    QLabel* text = form_.lbltext;
+    if (!text->isHidden()) {
+        const double left = geo::Left(text) * ratio, top = geo::Top(text) * ratio;
+        QFont font = text->font();
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * ratio);
+        else if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, geo::pixel(font.pixelSize() * ratio)));
+        text->setFont(font);
+        text->adjustSize();
+        geo::move(text, left, top);
+    }
 }
 
 // ---- drags ------------------------------------------------------------------
@@ -460,6 +489,8 @@ void MakeSelection(frmImage& w)
     ShapeMe(kTransparentKey, true, nullptr, fs);
     fs->show();
     fs->raise();
+    if (ToolCanvas* canvas = toolCanvasOf(w))
+        canvas->floating().freeTaken(cut);
     w.LassoLeft = w.LassoTop = w.LassoRight = w.LassoBottom = 0;
 }
 

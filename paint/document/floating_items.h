@@ -51,6 +51,18 @@ public:
     // A rectangle was just taken from the picture: the first drag press with
     // "Cut and drag" blanks its source.
     void rectTaken() { rectSourcePending_ = true; }
+    // A lasso was just made floating; `cut`: its pixels left a hole in
+    // Pic1BU, so dropping it would lose them.
+    void freeTaken(bool cut) { freeCut_ = cut; }
+    // The floating free-form selection holds pixels that are no longer in
+    // the picture beneath it ("Cut and drag", not pasted).
+    bool freeHoldsLiftedPixels() const;
+
+    // The view's factor changed by `ratio` (new / old): shown floating text
+    // and a shown free-form selection keep their place on the picture, the
+    // text its size on the picture (the rectangle selection is scaled by
+    // the zoom model itself).
+    void followZoom(double ratio);
 
     // ---- drags (the widgets' mouse handlers; no button is looked at)
     void PicSelect_MouseDown();
@@ -84,6 +96,7 @@ private:
     frmImage& form_;
     CanvasContext* view_;
     bool rectSourcePending_ = false;
+    bool freeCut_ = false;
 };
 
 // Copies the selection rectangle (SelectLeft, SelectTop, Selectwidth,

@@ -97,6 +97,7 @@ void ZoomStep(frmImage& form, bool zoomIn)
     // width to compare with; the factors say the same.
     const double r = oldWidth > 0 ? geo::Width(form.Image1) / oldWidth : form.factor / oldFactor;
     scaleSelection(form, r);
+    form.canvas().viewScaled(form.factor / oldFactor);
     form.Picsize();
 }
 

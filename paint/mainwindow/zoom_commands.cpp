@@ -1,5 +1,7 @@
 #include "mainwindow/zoom_commands.h"
 
+#include "document/canvas_tool.h"
+#include "document/floating_items.h"
 #include "document/frm_image.h"
 #include "document/geometry.h"
 #include "document/tool_state.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zuvov {
 
@@ -17,7 +20,7 @@ namespace {
 
 // The view at the new factor, PicBG its size, the zoom model's adjustment,
 // then scroll bars and rulers.
-void relayout(frmImage& form)
+void relayout(frmImage& form, double oldFactor)
 {
     ToolState& ts = toolState();
     const double w = form.factor * form.PicMerge->scaleWidth();
@@ -27,14 +30,19 @@ void relayout(frmImage& form)
     ts.ZoomRatio = ts.ZoomOldWidth != 0 ? geo::Width(form.Image1) / ts.ZoomOldWidth : 0;
     geo::resize(form.PicBG, geo::Width(form.Image1), geo::Height(form.Image1));
     AdjustAfterZoom(form);
+    // Floating text (and a free-form selection kept through Actual size)
+    // follow the view as the rectangle selection does.
+    if (oldFactor > 0)
+        form.canvas().viewScaled(form.factor / oldFactor);
     form.Picsize();
     form.drawrulers();
 }
 
 int oldWidth(frmImage& form)
 {
-    // Kept within 16 bits as the shared zoom bookkeeping is.
-    return orv::basic::toIntClamped(geo::Width(form.Image1), -32768, 32767);
+    // The real width: at 16:1 a picture wider than 2047 pixels gives a view
+    // beyond 16 bits, and a clamped width would scale the selection wrongly.
+    return orv::basic::toIntClamped(geo::Width(form.Image1), 0, std::numeric_limits<int>::max());
 }
 
 // The bar's value for the new maximum; a ratio of 0 (a bar that was hidden
@@ -51,7 +59,15 @@ int scaledValue(int maximum, double ratio)
 void zoomToLevel(frmImage& form, int level)
 {
     ToolState& ts = toolState();
-    if (!form.PicFreeSelect->isHidden()) {
+    ToolCanvas* canvas = toolCanvasOf(form);
+    if (canvas && canvas->floating().freeHoldsLiftedPixels()) {
+        // Dropping it would lose the lifted pixels (Pic1BU holds the hole):
+        // it is laid down where it floats, with its undo state, as a press of
+        // another tool would.
+        const bool skip = form.SkipLasso;
+        canvas->floating().commitFree();
+        form.SkipLasso = skip;
+    } else if (!form.PicFreeSelect->isHidden()) {
         const orv::forms::PictureBox& saved = *form.Pic1BU;
         form.PicMerge->setPicture(saved.hasPicture() ? saved.picture() : saved.image());
         form.Image1->setPicture(form.PicMerge->image());
@@ -65,9 +81,10 @@ void zoomToLevel(frmImage& form, int level)
         ts.ScrollRatioH = (form.HS->maximum() + 1.0) / (form.HS->value() + 1.0);
     ts.ZoomOldWidth = oldWidth(form);
     orv::forms::UpdateLock lock(form.PicBG);
+    const double oldFactor = form.factor;
     form.factorlevel = std::clamp(level, 0, 30);
     SetZoomFactor(form);
-    relayout(form);
+    relayout(form, oldFactor);
     if (!vsShown)
         ts.ScrollRatioV = form.VS->maximum();
     if (!hsShown)
@@ -83,9 +100,10 @@ void zoomActualSize(frmImage& form)
 {
     toolState().ZoomOldWidth = oldWidth(form);
     orv::forms::UpdateLock lock(form.PicBG);
+    const double oldFactor = form.factor;
     form.factorlevel = 15;
     SetZoomFactor(form);
-    relayout(form);
+    relayout(form, oldFactor);
 }
 
 } // namespace zuvov
