@@ -61,6 +61,27 @@ QImage onBackColor(const QImage& picture, orv::OleColor backColor)
 
 } // namespace
 
+void placeSystemPicture(frmImage& window, const QImage& picture)
+{
+    window.PicMerge->setAutoSize(true);
+    window.PicMerge->setPicture(onBackColor(picture, window.PicMerge->backColor()));
+}
+
+bool loadPictureFile(frmImage& window, const QString& path, QString* why)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && orv::picture::detectKind(file.read(8)) == orv::picture::Kind::Png) {
+        file.close();
+        return LoadPNG(path, *window.PicMerge, why);
+    }
+    file.close();
+    const QImage picture = orv::picture::loadPicture(path, why);
+    if (picture.isNull())
+        return false;
+    placeSystemPicture(window, picture);
+    return true;
+}
+
 int jpgSaveQuality()
 {
     const QString v = orv::settings::GetSetting(QString::fromLatin1(kProgramTitle), QStringLiteral("Settings"),
@@ -135,8 +156,7 @@ void FileCommands::Open()
             lock.release();
             critical(QString::fromLatin1(kPictureLoadError) + QLatin1Char('\n') + why);
         } else {
-            window->PicMerge->setAutoSize(true);
-            window->PicMerge->setPicture(onBackColor(picture, window->PicMerge->backColor()));
+            placeSystemPicture(*window, picture);
         }
     }
     // A picture either reader refused leaves the window with its initial

@@ -9,6 +9,7 @@
 
 #include "forms/ui_services.h"
 
+#include <QImage>
 #include <QString>
 
 namespace zuvov {
@@ -35,6 +36,17 @@ inline constexpr int kNewOfferWidth = 694, kNewOfferHeight = 631;
 // The quality of File > Save of a .jpg: the "JPGsaveQuality" setting
 // (default "50"), rounded half to even, kept within 1 to 100.
 int jpgSaveQuality();
+
+// Puts a picture read by the system picture loader into `window`'s PicMerge,
+// its transparent parts (icons, GIFs, metafiles) on the picture's back
+// colour, as a picture drawn onto the box would show them.
+void placeSystemPicture(frmImage& window, const QImage& picture);
+
+// Reads a file given by path alone (the start file, the hand-over) into
+// `window`: PNG by content through its own reader, everything else through
+// the system picture loader as File > Open places it. False, with the
+// reader's reason in `why`, when nothing could be read.
+bool loadPictureFile(frmImage& window, const QString& path, QString* why);
 
 class FileCommands {
 public:

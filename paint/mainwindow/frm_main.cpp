@@ -72,12 +72,6 @@ QBrush workspaceBrush()
     return QBrush(tile);
 }
 
-bool isPngFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && orv::picture::detectKind(f.read(8)) == orv::picture::Kind::Png;
-}
-
 } // namespace
 
 // ---- the File commands' view of this window ---------------------------------
@@ -459,20 +453,9 @@ void frmMain::openPictureWindow(const QString& path)
         return;
     bool loaded = false;
     QString why;
-    if (!path.isEmpty()) {
-        // PNG files have their own reader; everything else goes to the
-        // system picture loader.
-        if (isPngFile(path)) {
-            loaded = LoadPNG(path, *window->PicMerge, &why);
-        } else {
-            const QImage picture = orv::picture::loadPicture(path, &why);
-            loaded = !picture.isNull();
-            if (loaded) {
-                window->PicMerge->setAutoSize(true);
-                window->PicMerge->setPicture(picture);
-            }
-        }
-    }
+    // One road with File > Open, so transparent pictures show the same.
+    if (!path.isEmpty())
+        loaded = loadPictureFile(*window, path, &why);
     window->AFCurfile = loaded ? path : QString();
     FitToPicture(*window);
     window->Picsize();

@@ -28,6 +28,8 @@
 
 #include "xpbs.h"
 
+#include "picture_fixtures.h"
+
 namespace zuvov::test {
 namespace {
 
@@ -270,6 +272,36 @@ TEST_F(MainTest, PngStartFileShowsThePicture)
     EXPECT_EQ(f->AFCurfile, path);
     EXPECT_EQ(f->PicMerge->width(), 40);
     EXPECT_EQ(f->PicMerge->image().pixelColor(3, 3), QColor(200, 10, 20));
+}
+
+TEST_F(MainTest, TransparentPicturesShowTheSameOnEveryRoadIn)
+{
+    // A GIF whose colour 0 is transparent: the start file, the hand-over and
+    // File > Open all show it on the picture's back colour, not on black.
+    const QRgb palette[4] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    QByteArray gif = picfix::gif(8, 6, palette, [](int x, int) { return x % 4; });
+    gif.insert(6 + 7 + 12, QByteArray("\x21\xF9\x04\x01\x00\x00\x00\x00", 8));
+    const QString path = picsFolder() + "/clear.gif";
+    ASSERT_TRUE(picfix::writeFile(path, gif));
+    ASSERT_TRUE(start(path));
+    frmImage* first = main_->activeForm();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->AFCurfile, path);
+    const QImage started = first->PicMerge->image().convertToFormat(QImage::Format_RGB32);
+    main_->openPictureWindow(path);
+    frmImage* handed = main_->activeForm();
+    ASSERT_NE(handed, first);
+    scripted_.queueFile(path, 3);
+    main_->mnuFileOpen_Click();
+    frmImage* opened = main_->activeForm();
+    ASSERT_NE(opened, handed);
+    const QImage viaOpen = opened->PicMerge->image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(started, viaOpen);
+    EXPECT_EQ(handed->PicMerge->image().convertToFormat(QImage::Format_RGB32), viaOpen);
+    const QColor back = orv::toQColor(orv::translateColor(opened->PicMerge->backColor()));
+    EXPECT_EQ(started.pixelColor(0, 0), back);
+    EXPECT_NE(started.pixelColor(0, 0), QColor(Qt::black));
+    EXPECT_EQ(started.pixelColor(1, 0), QColor(Qt::red));
 }
 
 TEST_F(MainTest, ClipboardBitmapEnablesPasteWithinATick)
