@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 namespace zuvov {
@@ -250,11 +251,21 @@ bool FileCommands::SaveAs(frmImage& window)
                           ? chosen.filterIndex
                           : kSaveFilterBmp;
     static const char* const extensions[] = {"bmp", "jpg", "png"};
-    // A typed name without an extension writes nothing.
+    const QString extension = QString::fromLatin1(extensions[index - 1]);
+    // The selected type's extension replaces the typed one; a typed name
+    // without a dot gets it added, as save dialogs do, so that the picture
+    // is really written.
     const std::optional<QString> target =
-        ChangeExtension(chosen.fileName, QString::fromLatin1(extensions[index - 1]));
-    if (!target)
-        return false;
+        ChangeExtension(chosen.fileName, extension).value_or(chosen.fileName + QLatin1Char('.') + extension);
+    // The dialog asks nothing (the name it returns is not always the one
+    // written): the file that will really be replaced is asked about here.
+    if (QFileInfo::exists(*target)) {
+        const QString question = QFileInfo(*target).fileName()
+                                 + QStringLiteral(" already exists. Do you want to replace it?");
+        if (orv::forms::msgBox(question, MsgButtons::YesNo, MsgIcon::Exclamation, QString::fromLatin1(kProgramTitle))
+            != orv::forms::MsgAnswer::Yes)
+            return false;
+    }
 
     const QImage& picture = window.PicMerge->image();
     switch (index) {

@@ -196,18 +196,66 @@ TEST_F(FileCommandsTest, SaveOfANeverSavedPictureAsksForANameThenWritesWithoutAs
     EXPECT_TRUE(w->alreadysaved);
     EXPECT_EQ(orv::picture::loadPicture(path("one.bmp")).pixel(1, 1), qRgb(9, 8, 7));
 
-    // A typed name without an extension writes nothing and says nothing.
-    ui.queueFile(path("noext"), kSaveFilterPng);
-    EXPECT_FALSE(commands.SaveAs(*w));
-    EXPECT_FALSE(QFile::exists(path("noext")));
-    EXPECT_FALSE(QFile::exists(path("noext.png")));
-    // Only the file name's dot counts, never a folder's.
-    QDir(dir.path()).mkdir("my.folder");
-    ui.queueFile(path("my.folder/picture"), kSaveFilterBmp);
-    EXPECT_FALSE(commands.SaveAs(*w));
-    EXPECT_FALSE(QFile::exists(path("my.bmp")));
-    EXPECT_EQ(w->AFCurfile, path("one.bmp"));
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(FileCommandsTest, SaveAsWritesTheSelectedTypeAndAsksBeforeReplacingAnotherFile)
+{
+    // A typed name without a dot gets the selected type's extension (only
+    // the file name's dot counts, never a folder's); a typed extension is
+    // replaced by it. Replacing the file really written is asked about
+    // first (the dialog asks nothing).
+    QDir(dir.path()).mkdir("my.folder");
+    writeFile(path("taken.png"), "old");
+    writeFile(path("drawing.png"), "old");
+    writeFile(path("same.png"), "old");
+    struct Case {
+        const char* typed;
+        int type;
+        const char* written;
+        const char* asked; // the question, or nullptr
+        orv::forms::MsgAnswer answer;
+    };
+    using orv::forms::MsgAnswer;
+    const Case cases[] = {
+        {"noext", kSaveFilterPng, "noext.png", nullptr, MsgAnswer::OK},
+        {"my.folder/picture", kSaveFilterBmp, "my.folder/picture.bmp", nullptr, MsgAnswer::OK},
+        {"drawing.jpg", kSaveFilterPng, "drawing.png", "drawing.png already exists. Do you want to replace it?",
+         MsgAnswer::No},
+        {"drawing.jpg", kSaveFilterPng, "drawing.png", "drawing.png already exists. Do you want to replace it?",
+         MsgAnswer::Yes},
+        {"taken", kSaveFilterPng, "taken.png", "taken.png already exists. Do you want to replace it?", MsgAnswer::No},
+        {"same.png", kSaveFilterPng, "same.png", "same.png already exists. Do you want to replace it?",
+         MsgAnswer::Yes},
+    };
+    for (const Case& c : cases) {
+        frmImage* w = windowWith(pattern(4, 4));
+        ui.messages.clear();
+        ui.answers.clear();
+        if (c.asked)
+            ui.queueAnswer(c.answer);
+        ui.queueFile(path(c.typed), c.type);
+        const QByteArray before = readFile(path(c.written));
+        const bool refused = c.asked && c.answer == MsgAnswer::No;
+        EXPECT_EQ(commands.SaveAs(*w), !refused) << c.typed;
+        if (c.asked) {
+            ASSERT_EQ(ui.messages.size(), 1u) << c.typed;
+            EXPECT_EQ(ui.messages[0].text, c.asked);
+            EXPECT_EQ(ui.messages[0].buttons, orv::forms::MsgButtons::YesNo);
+            EXPECT_EQ(ui.messages[0].title, "Zuvov Orvane 1.3");
+        } else {
+            EXPECT_TRUE(ui.messages.empty()) << c.typed;
+        }
+        if (refused) {
+            EXPECT_EQ(readFile(path(c.written)), before) << c.typed;
+            EXPECT_TRUE(w->AFCurfile.isEmpty());
+            EXPECT_FALSE(w->alreadysaved);
+        } else {
+            EXPECT_EQ(w->AFCurfile, path(c.written)) << c.typed;
+            EXPECT_EQ(orv::picture::loadPicture(path(c.written)).size(), QSize(4, 4)) << c.typed;
+        }
+        EXPECT_FALSE(QFile::exists(path(c.typed)) && QString(c.typed) != c.written) << c.typed;
+    }
 }
 
 TEST_F(FileCommandsTest, SaveOfOtherKindsWritesNumberedBmpsBesideThem)
@@ -424,9 +472,10 @@ TEST_F(FileCommandsTest, SavingOverAFileMarkedReadOnlyFailsAndSaysSo)
         ui.messages.clear();
         w->AFCurfile = path("p.bmp");
         ui.queueFile(target, index);
+        ui.queueAnswer(orv::forms::MsgAnswer::Yes); // replace it
         EXPECT_FALSE(commands.SaveAs(*w));
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, QString::fromLatin1(message));
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[1].text, QString::fromLatin1(message));
         EXPECT_EQ(w->AFCurfile, path("p.bmp"));
         EXPECT_FALSE(w->alreadysaved);
         EXPECT_EQ(readFile(target), QByteArray("old file"));
