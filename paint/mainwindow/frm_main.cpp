@@ -45,6 +45,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QStyle>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
@@ -604,7 +605,42 @@ void frmMain::syncZoomMenus()
     mnuZoomActual->setEnabled(z.actualEnabled);
 }
 
-void frmMain::mnuWindowCascade_Click() { mdi->cascadeSubWindows(); }
+void frmMain::mnuWindowCascade_Click()
+{
+    // The MDI area's own cascade sizes windows by their size hints, which
+    // leaves an image window a bare title bar: each keeps its own size.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* s : mdi->subWindowList(QMdiArea::StackingOrder))
+        if (!s->isMinimized() && !s->isHidden())
+            windows.append(s);
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow* active = mdi->activeSubWindow();
+    QList<QSize> sizes;
+    QStyle* style = windows.front()->style();
+    const int step = std::max(16, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front())
+                                      + style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front()));
+    const int minimum = 4 * step;
+    for (QMdiSubWindow* s : windows) {
+        // A window maximized from the start has no restored frame size yet:
+        // the size it keeps for its normal state stands in.
+        auto* form = qobject_cast<frmImage*>(s->widget());
+        const QSize normal = form ? QSize(px(form->Width()), py(form->Height())) : QSize();
+        if (s->isMaximized())
+            s->showNormal();
+        QSize size = s->size();
+        if (normal.isValid() && (size.width() < minimum || size.height() < minimum))
+            size = normal;
+        sizes.append(size);
+    }
+    const QList<QRect> rects = cascadeRects(sizes, mdi->viewport()->rect(), step, minimum);
+    for (qsizetype i = 0; i < windows.size() && i < rects.size(); ++i) {
+        windows[i]->setGeometry(rects[i]);
+        windows[i]->raise();
+    }
+    if (active)
+        mdi->setActiveSubWindow(active);
+}
 void frmMain::mnuWindowTileHorizontal_Click() { tile(false); }
 void frmMain::mnuWindowTileVertical_Click() { tile(true); }
 

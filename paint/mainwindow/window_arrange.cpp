@@ -29,4 +29,22 @@ QList<QRect> tileRects(int count, const QRect& area, bool vertical)
     return out;
 }
 
+QList<QRect> cascadeRects(const QList<QSize>& sizes, const QRect& area, int step, int minimum)
+{
+    QList<QRect> out;
+    if (area.width() <= 0 || area.height() <= 0)
+        return out;
+    step = std::max(step, 1);
+    int offset = 0;
+    for (const QSize& size : sizes) {
+        if (offset > 0 && (area.width() - offset < minimum || area.height() - offset < minimum))
+            offset = 0;
+        const int w = std::clamp(size.width(), std::min(minimum, area.width() - offset), area.width() - offset);
+        const int h = std::clamp(size.height(), std::min(minimum, area.height() - offset), area.height() - offset);
+        out.append(QRect(area.left() + offset, area.top() + offset, w, h));
+        offset += step;
+    }
+    return out;
+}
+
 } // namespace zuvov

@@ -449,6 +449,48 @@ TEST_F(MainTest, TileVerticalPutsThreeWindowsSideBySide)
     }
 }
 
+TEST_F(MainTest, CascadeKeepsEveryWindowShowingItsPicture)
+{
+    acceptNewDialog = true;
+    ASSERT_TRUE(start());
+    main_->resize(1000, 800);
+    main_->mnuFileNew_Click();
+    main_->mnuFileNew_Click();
+    ASSERT_EQ(toolState().ImageCount, 3);
+    QList<QMdiSubWindow*> subs = main_->mdi->subWindowList();
+    ASSERT_EQ(subs.size(), 3);
+    subs[1]->showNormal();
+    subs[1]->resize(300, 200);
+    subs[2]->showNormal();
+    subs[2]->resize(420, 330);
+    subs[0]->showMaximized();
+    std::vector<QSize> before;
+    for (QMdiSubWindow* s : subs)
+        before.push_back(s->isMaximized() ? QSize() : s->size());
+    for (int round = 0; round < 2; ++round) {
+        main_->mnuWindowCascade->trigger();
+        const QRect area = main_->mdi->viewport()->rect();
+        std::vector<QRect> placed;
+        for (QMdiSubWindow* s : main_->mdi->subWindowList(QMdiArea::StackingOrder))
+            placed.push_back(s->geometry());
+        for (size_t i = 0; i < subs.size(); ++i) {
+            QMdiSubWindow* s = subs[i];
+            EXPECT_FALSE(s->isMaximized()) << i;
+            EXPECT_TRUE(area.contains(s->geometry())) << i;
+            // Each shows a view, not a bare title bar.
+            EXPECT_GE(s->widget()->height(), 100) << i << " round " << round;
+            EXPECT_GE(s->widget()->width(), 100) << i << " round " << round;
+            if (before[i].isValid())
+                EXPECT_EQ(s->size(), before[i].boundedTo(area.size())) << i << " round " << round;
+        }
+        // Stepped down and right, each title bar visible below the one before.
+        for (size_t i = 1; i < placed.size(); ++i) {
+            EXPECT_GT(placed[i].top(), placed[i - 1].top());
+            EXPECT_GT(placed[i].left(), placed[i - 1].left());
+        }
+    }
+}
+
 TEST_F(MainTest, WindowMenuListsTheImageWindowsWithTheActiveChecked)
 {
     acceptNewDialog = true;
