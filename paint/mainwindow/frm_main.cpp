@@ -181,10 +181,14 @@ frmMain::frmMain(std::unique_ptr<InstanceLock> lock)
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { clipboardKnown_ = false; });
 
     handOffPath_ = handOffFilePath();
+    // What the shell shows for Help is owned by the About box, made hidden
+    // at the first Help when it does not exist yet.
+    orv::setShellOwnerProvider([] { return orv::frmAbout::instance(orv::Program::Paint, true); });
 }
 
 frmMain::~frmMain()
 {
+    orv::setShellOwnerProvider({});
     Timer1->stop();
     // Image windows go before the services they call back into.
     const auto subs = mdi->subWindowList();

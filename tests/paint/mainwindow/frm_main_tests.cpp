@@ -30,6 +30,11 @@
 
 #include "picture_fixtures.h"
 
+#include "about.h"
+#include "shell/shell.h"
+
+#include <QPointer>
+
 namespace zuvov::test {
 namespace {
 
@@ -302,6 +307,33 @@ TEST_F(MainTest, TransparentPicturesShowTheSameOnEveryRoadIn)
     EXPECT_EQ(started.pixelColor(0, 0), back);
     EXPECT_NE(started.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(started.pixelColor(1, 0), QColor(Qt::red));
+}
+
+TEST_F(MainTest, HelpMakesTheAboutBoxHiddenAsTheShellsOwner)
+{
+    struct Shell : orv::shell::ShellBackend {
+        bool open(const QString& target, const QString&, const QString&) override
+        {
+            opened.append(target);
+            return true;
+        }
+        QStringList opened;
+    } shell;
+    orv::shell::ScopedBackend scope(&shell);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(orv::frmAbout::instance(orv::Program::Paint), nullptr);
+    main_->help->trigger();
+    ASSERT_EQ(shell.opened.size(), 1);
+    EXPECT_TRUE(shell.opened[0].endsWith("/paintorvanehelpen.chm"));
+    QPointer<orv::frmAbout> hidden = orv::frmAbout::instance(orv::Program::Paint);
+    ASSERT_FALSE(hidden.isNull());
+    EXPECT_FALSE(hidden->isVisible());
+    // Help > About then only shows it.
+    main_->about->trigger();
+    EXPECT_EQ(orv::frmAbout::instance(orv::Program::Paint), hidden.data());
+    EXPECT_TRUE(hidden->isVisible());
+    hidden->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MainTest, ClipboardBitmapEnablesPasteWithinATick)
