@@ -48,6 +48,7 @@ orv::XpBs* button(QWidget* parent, const QString& name, const QString& caption, 
 {
     auto* b = new orv::XpBs(parent, name);
     b->setButtonStyle(3);
+    b->setMousePointer(99);
     b->setCaption(caption);
     place(b, left, top, width, height);
     return b;

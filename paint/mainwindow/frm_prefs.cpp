@@ -75,6 +75,8 @@ frmPrefs::frmPrefs(std::function<void(int)> setMRUlimit, QWidget* parent)
     Label6->setEnabled(false);
 
     Command1 = new orv::XpBs(this, QStringLiteral("Command1"));
+    Command1->setButtonStyle(3);
+    Command1->setMousePointer(99);
     Command1->setCaption(QStringLiteral("OK"));
     Command1->setGeometry(twips(120, 1080, 2055, 375));
 

@@ -145,6 +145,8 @@ ToolPanel::ToolPanel(QWidget* parent) : QWidget(parent)
 
     // Clipboard.
     cmdClear = new orv::XpBs(PicTools[4], QStringLiteral("cmdClear"));
+    cmdClear->setButtonStyle(3);
+    cmdClear->setMousePointer(99);
     cmdClear->setCaption(QStringLiteral("Clear the Clipboard"));
     cmdClear->setGeometry(px(120), py(360), px(2055), py(375));
 

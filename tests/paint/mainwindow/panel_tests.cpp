@@ -186,6 +186,22 @@ TEST_F(PanelTest, PanelCloseButtonsUncheckTheirViewItems)
     EXPECT_GT(main_->mdi->width(), before);
 }
 
+TEST_F(PanelTest, ButtonsOfPanelsAndDialogsHaveTheXpLookAndTheHand)
+{
+    ASSERT_TRUE(start());
+    frmNew dialog([] { return orv::OleColor(0); });
+    const std::pair<orv::XpBs*, const char*> buttons[] = {
+        {main_->prefs().Command1, "Preferences OK"}, {main_->ToolSettings->cmdClear, "Clear the Clipboard"},
+        {dialog.cmdOK, "New OK"},                    {dialog.cmdCancel, "New Cancel"},
+        {dialog.XpBs1, "New size button"},
+    };
+    for (const auto& [b, name] : buttons) {
+        EXPECT_EQ(b->ButtonStyle(), 3) << name;
+        EXPECT_EQ(b->MousePointer(), 99) << name;
+        EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor) << name;
+    }
+}
+
 TEST_F(PanelTest, PreferencesFirstRunAndOk)
 {
     ASSERT_TRUE(start());
