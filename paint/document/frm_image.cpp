@@ -530,8 +530,10 @@ void frmImage::updateUndoMenus(bool afterUndo)
 void frmImage::Backup()
 {
     QString name;
+    bool written = false;
     if (MakeTempName(QString(), QStringLiteral("BI"), 0, name)) {
-        if (writeSnapshot(PicMerge->image(), name)) {
+        written = writeSnapshot(PicMerge->image(), name);
+        if (written) {
             sfilename = name;
             history_.push(name);
             registerSnapshot(name);
@@ -539,6 +541,19 @@ void frmImage::Backup()
             RemoveFile(name);
         }
     }
+    if (!written) {
+        // A change without its state: the close check must not take the
+        // picture for unchanged. The window's first state is no change.
+        if (backups_ > 0)
+            unsnapshottedChange_ = true;
+        if (!snapshotWarned_) {
+            snapshotWarned_ = true;
+            orv::forms::msgBox(QStringLiteral("Undo is not available: the temporary folder cannot be written."),
+                               orv::forms::MsgButtons::OK, orv::forms::MsgIcon::Exclamation,
+                               QString::fromLatin1(kProgramTitle));
+        }
+    }
+    ++backups_;
     const int p = history_.ListIndex();
     updateUndoMenus(false);
     if (p > 0)
@@ -635,7 +650,9 @@ bool frmImage::RedoStep() { return stepTo(true); }
 
 void frmImage::CheckChanged()
 {
-    if (history_.atFirstSnapshot())
+    // Unchanged: at the first state, or without any state and no change
+    // since (its snapshot could not be written).
+    if (!unsnapshottedChange_ && (history_.atFirstSnapshot() || history_.count() == 0))
         return;
     using orv::forms::MsgAnswer;
     const MsgAnswer a = orv::forms::msgBox(
@@ -707,22 +724,25 @@ void frmImage::unload()
 
 // ---- module procedures ------------------------------------------------------
 
-namespace {
-
-// Whether a picture of w x h can be held at all. Only the address space is
-// taken and given back: nothing is written, so a probe costs no time.
-bool pictureFits(int w, int h)
+bool pictureBuffersFit(int w, int h)
 {
-    const QImage probe(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
-    return !probe.isNull();
+    // Only the address space is taken and given back: nothing is written,
+    // so the probes cost no time. All three are held at once.
+    const int pw = std::max(1, w), ph = std::max(1, h);
+    const QImage picture(pw, ph, QImage::Format_RGB32);
+    if (picture.isNull())
+        return false;
+    const QImage withoutSelection(pw, ph, QImage::Format_RGB32);
+    if (withoutSelection.isNull())
+        return false;
+    const QImage view(pw, ph, QImage::Format_RGB32);
+    return !view.isNull();
 }
-
-} // namespace
 
 frmImage* NewImageWindowFor()
 {
     ToolState& ts = toolState();
-    if (ts.NewImagePending && !pictureFits(ts.NewWidth, ts.NewHeight)) {
+    if (ts.NewImagePending && !pictureBuffersFit(ts.NewWidth, ts.NewHeight)) {
         // Refused before any window exists. Later windows start from the
         // 4500 x 4500 start size again, so an opened picture is not refused for the
         // size that failed here.

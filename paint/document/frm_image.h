@@ -182,6 +182,9 @@ private:
     bool inLayout_ = false;
     bool unloaded_ = false;
     bool counted_ = false;
+    int backups_ = 0;                  // Backup calls so far
+    bool snapshotWarned_ = false;      // the failed-snapshot warning was shown
+    bool unsnapshottedChange_ = false; // a change whose snapshot failed
     QPointer<QMdiSubWindow> sub_;
 
     friend void NewImageWindow();
@@ -195,6 +198,10 @@ void NewImageWindow();
 // The same, returning the new window; nullptr, after a message, when the
 // new-image picture is too big to be held (nothing is created or counted).
 frmImage* NewImageWindowFor();
+
+// Whether a window can hold a picture of w x h: the picture, Pic1BU and the
+// view's copy, all at once.
+bool pictureBuffersFit(int w, int h);
 
 // Fits the active window's view to its picture and shrinks a restored
 // window to it (never grows it).

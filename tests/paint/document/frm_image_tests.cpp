@@ -264,6 +264,80 @@ TEST_F(ImageWindow, NewPictureTooBigToHoldIsRefused)
     EXPECT_EQ(opened->history().count(), 1);
 }
 
+TEST_F(ImageWindow, NewPictureIsRefusedWhenItsCopiesDoNotFitBesideIt)
+{
+    // 12000 x 12000 is 576 MB a buffer: the picture alone fits, the picture
+    // with Pic1BU and the view's copy does not.
+    ToolState& ts = toolState();
+    ts.NewImagePending = true;
+    ts.NewWidth = 12000;
+    ts.NewHeight = 12000;
+    frmImage* form = nullptr;
+    bool small = false, single = false;
+    {
+        AddressSpaceLimit limit(900u << 20);
+        ASSERT_TRUE(limit.ok());
+        single = !QImage(12000, 12000, QImage::Format_RGB32).isNull();
+        small = pictureBuffersFit(2000, 2000);
+        form = NewImageWindowFor();
+    }
+    if (form)
+        windows_.push_back(form);
+    EXPECT_TRUE(single);
+    EXPECT_TRUE(small);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(ts.ImageCount, 0);
+    ASSERT_EQ(scripted_.messages.size(), 1u);
+    EXPECT_EQ(scripted_.messages[0].text, "There is not enough memory for a picture of 12000 x 12000 pixels.");
+}
+
+TEST_F(ImageWindow, UnwritableSnapshotsWarnOncePerWindowAndKeepTheCloseQuestionRight)
+{
+    // The temporary folder is a file: no snapshot can be made.
+    const QString blocked = tempFolder() + "/blocked";
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("TMPDIR", QFile::encodeName(blocked));
+    const QString warning = "Undo is not available: the temporary folder cannot be written.";
+
+    frmImage* unchanged = openPicture(20, 20);
+    EXPECT_EQ(unchanged->history().count(), 0);
+    ASSERT_EQ(scripted_.messages.size(), 1u);
+    EXPECT_EQ(scripted_.messages[0].text, warning);
+    EXPECT_EQ(scripted_.messages[0].title, "Zuvov Orvane 1.3");
+    EXPECT_EQ(scripted_.messages[0].icon, orv::forms::MsgIcon::Exclamation);
+    // No snapshot and no change: it closes without a question.
+    EXPECT_TRUE(unchanged->close());
+    EXPECT_EQ(scripted_.messages.size(), 1u);
+
+    // Each window warns once, however many states fail.
+    scripted_.messages.clear();
+    frmImage* changed = openPicture(20, 20);
+    change(*changed, qRgb(1, 2, 3));
+    change(*changed, qRgb(3, 2, 1));
+    ASSERT_EQ(scripted_.messages.size(), 1u);
+    EXPECT_EQ(scripted_.messages[0].text, warning);
+    // A change whose state was lost still asks before closing.
+    scripted_.queueAnswer(MsgAnswer::Cancel);
+    EXPECT_FALSE(changed->close());
+    ASSERT_EQ(scripted_.messages.size(), 2u);
+    EXPECT_EQ(scripted_.messages[1].text, "Do you want to save the changes to Zuvov Orvane 1.3?");
+
+    // The first state written, a later one lost: the question still comes.
+    qputenv("TMPDIR", QFile::encodeName(tempFolder()));
+    scripted_.messages.clear();
+    frmImage* later = openPicture(20, 20);
+    EXPECT_EQ(later->history().count(), 1);
+    qputenv("TMPDIR", QFile::encodeName(blocked));
+    change(*later, qRgb(5, 5, 5));
+    EXPECT_EQ(scripted_.messages.size(), 1u);
+    scripted_.queueAnswer(MsgAnswer::Cancel);
+    EXPECT_FALSE(later->close());
+    EXPECT_EQ(scripted_.messages.size(), 2u);
+    qputenv("TMPDIR", QFile::encodeName(tempFolder()));
+}
+
 // ---- closing -----------------------------------------------------------
 
 namespace {
