@@ -3,6 +3,7 @@
 #include "document/frm_image.h"
 
 #include "basic/basic.h"
+#include "forms/ui_services.h"
 #include "settings/settings.h"
 
 #include <QMdiSubWindow>
@@ -27,6 +28,8 @@ MainWindowServices& mainWindow()
 }
 
 void setMainWindowServices(MainWindowServices* services) { installed = services; }
+
+std::int32_t MainWindowServices::PickColor() { return orv::forms::pickColor(orv::forms::ColorRequest{}); }
 
 int savePromptSetting() { return settingNumber("SavePrompt", "0"); }
 

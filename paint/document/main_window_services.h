@@ -18,6 +18,7 @@
 #include "color/color.h"
 
 #include <QList>
+#include <cstdint>
 #include <QMdiArea>
 #include <QPointer>
 
@@ -61,6 +62,9 @@ public:
     virtual void setCurrentColor(orv::OleColor c) = 0;     // TheColor and the "CURRENT" label's contrast
     virtual void txtRGB(orv::OleColor c) = 0;              // RGB and HSL entry boxes
     virtual void loadselected() = 0;                       // add the current colour to the collection
+    // The colour dialog on the main window: the chosen colour, or -1 when
+    // the user cancels (callers keep their colour then).
+    virtual std::int32_t PickColor();
 };
 
 // The installed services (not owned); nullptr restores the standalone one.

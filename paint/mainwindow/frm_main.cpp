@@ -119,9 +119,9 @@ public:
     int brushRadius() const override { return panel().Slider5->value(); }
     int brushIntensity() const override { return panel().Slider4->value(); }
     int brushSteps() const override { return panel().Slider6->value(); }
-    int txtRed() const override { return main_.ColTB->entryRed; }
-    int txtGreen() const override { return main_.ColTB->entryGreen; }
-    int txtBlue() const override { return main_.ColTB->entryBlue; }
+    int txtRed() const override { return main_.ColTB->entryNumber(ColorEntry::Red); }
+    int txtGreen() const override { return main_.ColTB->entryNumber(ColorEntry::Green); }
+    int txtBlue() const override { return main_.ColTB->entryNumber(ColorEntry::Blue); }
     orv::OleColor currentColor() const override { return main_.ColTB->currentColor(); }
 
 private:
@@ -794,8 +794,8 @@ void frmMain::setPreviewColor(orv::OleColor c) { ColTB->Picture6->setBackColor(c
 void frmMain::writeColorLabel(orv::OleColor c) { ColTB->showLabel(c); }
 void frmMain::setCurrentColor(orv::OleColor c) { ColTB->setCurrentColor(c); }
 void frmMain::txtRGB(orv::OleColor c) { ColTB->txtRGB(c); }
-// The colour collection is not part of this program yet: nothing to add to.
-void frmMain::loadselected() {}
+void frmMain::loadselected() { ColTB->loadselected(); }
+std::int32_t frmMain::PickColor() { return ColTB->PickColor(); }
 
 // ---- shutdown -------------------------------------------------------------------
 

@@ -130,6 +130,7 @@ public:
     void setCurrentColor(orv::OleColor c) override;
     void txtRGB(orv::OleColor c) override;
     void loadselected() override;
+    std::int32_t PickColor() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
