@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 namespace zuvov {
 
@@ -81,12 +82,16 @@ orv::OleColor blowupRowColor(orv::OleColor c, int y)
 
 void drawBlowup(QImage& image, orv::OleColor c)
 {
-    // Every pixel of a row has the row's colour: fill row by row.
-    const int w = image.width();
+    // Every pixel of a row has the row's colour: fill row by row, with the
+    // C library's wide-character fill (4-byte units here), which is as fast
+    // as a plain fill of the image.
+    static_assert(sizeof(wchar_t) == sizeof(QRgb));
+    const size_t w = static_cast<size_t>(std::max(0, image.width()));
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int y = 0; y < image.height(); ++y) {
         const QRgb rgb = orv::toQRgb(blowupRowColor(c, y));
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::fill(row, row + w, rgb);
+        std::wmemset(reinterpret_cast<wchar_t*>(bits + y * stride), static_cast<wchar_t>(rgb), w);
     }
 }
 

@@ -125,6 +125,7 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent), entry_(*this), collec
 
     lblColor = new QLabel(ColorBox);
     lblColor->setGeometry(0, 0, 113, 17);
+    lblColor->setFont(orv::classicFont(QStringLiteral("MS Sans Serif"), 8.25));
     lblColor->setAttribute(Qt::WA_TranslucentBackground);
     lblColor->setMouseTracking(true);
     lblColor->installEventFilter(this);
