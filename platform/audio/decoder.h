@@ -1,6 +1,8 @@
 #pragma once
 // Sources of decoded audio: interleaved floats at the source's own rate, with
-// an exact length known when the source opens.
+// a length known when the source opens. The length is exact for sound files;
+// a damaged file may run dry earlier, and the engine then ends the stream
+// where the audio ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,13 +39,16 @@ protected:
 };
 
 // Opens a file by its content (WAV, Ogg Vorbis, ASF/WMA, MPEG audio layers
-// 1-3, and whatever else libsndfile reads). On failure returns null and sets
-// `error` (err::fileOpen for a file that cannot be read, err::format for
-// content without decodable audio).
+// 1-3, also behind up to 64 KB of junk, and whatever else libsndfile reads).
+// On failure returns null and sets `error` (err::fileOpen for a file that
+// cannot be read, err::format for content without decodable audio and for
+// anything that is not a regular file, such as a named pipe).
 std::unique_ptr<Decoder> openFileDecoder(const std::string& path, int& error);
 
 // Separate openers, used by openFileDecoder after it has looked at the content.
 std::unique_ptr<Decoder> openMpegDecoder(const std::string& path, int& error);
+// The MPEG stream that begins `start` bytes into the file (after junk).
+std::unique_ptr<Decoder> openMpegDecoderAt(const std::string& path, std::uint64_t start, int& error);
 std::unique_ptr<Decoder> openSndfileDecoder(const std::string& path, int& error);
 std::unique_ptr<Decoder> openVorbisDecoder(const std::string& path, int& error);
 std::unique_ptr<Decoder> openFfmpegDecoder(const std::string& path, int& error);

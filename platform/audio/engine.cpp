@@ -85,7 +85,14 @@ struct EncoderSlot {
 
 enum class State { Stopped, Playing, Paused, Ended };
 
+// Locks: the engine lock (m_) guards the channel table and every channel's
+// state; a channel's `work` lock guards its decoder, so that decoding and
+// seeking run without the engine lock and a slow decoder never stalls the
+// output thread or another thread's position call. `pos`, `length` and the
+// decoder's place change only with both held. Order: `work` before m_; with
+// m_ held, `work` is only ever tried.
 struct Channel {
+    std::mutex work;
     Handle handle = 0;
     std::uint32_t flags = 0;
     std::unique_ptr<Decoder> dec;
@@ -105,6 +112,7 @@ struct Channel {
     // Ring of the frames last taken (after effects), for FFT and data of what is heard.
     std::vector<float> history;
     std::uint64_t historyStart = 0;  // first valid absolute frame
+    std::vector<float> scratch;      // decoded frames of one data call, under `work`
 
     bool decode() const { return flags & StreamDecode; }
     bool isFloat() const { return flags & SampleFloat; }
@@ -161,7 +169,7 @@ public:
 
     bool BASS_Free() override
     {
-        std::vector<std::unique_ptr<Channel>> doomed;
+        std::vector<std::shared_ptr<Channel>> doomed;
         std::map<Handle, std::unique_ptr<WmaEncoder>> wmas;
         std::unique_ptr<OutputDevice> dev;
         std::thread t;
@@ -278,19 +286,19 @@ public:
     }
     bool BASS_ChannelSetPosition(Handle h, std::uint64_t pos) override
     {
-        std::lock_guard lk(m_);
-        Channel* ch = find(h);
-        if (!ch)
+        Work w = lockWork(h);
+        if (!w)
             return false;
+        Channel* ch = w.ch.get();
         std::uint64_t frame = pos / ch->frameBytes();
         if (frame > ch->length)
             return fail(err::position, false);
-        if (!seekTo(*ch, frame))
-            return fail(err::position, false);
+        if (!seekTo(w, frame))
+            return w.alive ? fail(err::position, false) : false;
         if (ch->state == State::Ended)
             ch->state = State::Stopped;
-        if (ch->state == State::Playing || ch->state == State::Paused)
-            restartOutput(*ch);
+        if ((ch->state == State::Playing || ch->state == State::Paused) && !restartOutput(*ch))
+            return stopBroken(*ch);
         return ok();
     }
     double BASS_ChannelBytes2Seconds(Handle h, std::int64_t pos) override
@@ -318,29 +326,26 @@ public:
 
     bool BASS_StreamPlay(Handle h, bool flush, std::uint32_t) override
     {
-        std::unique_lock lk(m_);
-        Channel* ch = find(h);
-        if (!ch)
+        Work w = lockWork(h);
+        if (!w)
             return false;
+        Channel* ch = w.ch.get();
         if (ch->decode())
             return fail(err::decodeChannel, false);
         if (!device_)
             return fail(err::init, false);
-        if (ch->state == State::Paused && !flush) {
-            ch->out->setPaused(false);
-            ch->state = State::Playing;
+        if (ch->state == State::Paused && !flush)
+            return resume(*ch);
+        if (ch->state == State::Playing && !flush && ch->out)
             return ok();
+        if (flush || ch->state == State::Ended || ch->pos >= ch->length) {
+            if (!seekTo(w, 0) && !w.alive)
+                return false;
         }
-        if (ch->state == State::Playing && !flush)
-            return ok();
-        if (flush || ch->state == State::Ended || ch->pos >= ch->length)
-            seekTo(*ch, 0);
         ch->state = State::Playing;
-        if (!restartOutput(*ch)) {
-            ch->state = State::Stopped;
-            return fail(err::driver, false);
-        }
-        lk.unlock();
+        if (!restartOutput(*ch))
+            return stopBroken(*ch);
+        w.lk.unlock();
         cv_.notify_all();
         return ok();
     }
@@ -354,6 +359,10 @@ public:
             return fail(err::decodeChannel, false);
         if (ch->state != State::Playing)
             return fail(err::notPlaying, false);
+        if (!ch->out) {
+            ch->state = State::Stopped;
+            return fail(err::notPlaying, false);
+        }
         ch->out->setPaused(true);
         ch->state = State::Paused;
         return ok();
@@ -366,28 +375,27 @@ public:
             return false;
         if (ch->state != State::Paused)
             return fail(err::notPaused, false);
-        ch->out->setPaused(false);
-        ch->state = State::Playing;
-        return ok();
+        return resume(*ch);
     }
     bool BASS_ChannelStop(Handle h) override
     {
-        std::lock_guard lk(m_);
-        Channel* ch = find(h);
-        if (!ch)
+        Work w = lockWork(h);
+        if (!w)
             return false;
+        Channel* ch = w.ch.get();
         if (ch->state == State::Playing || ch->state == State::Paused) {
             // Keep the place that was heard: the output had read ahead.
             std::uint64_t heard = heardFrame(*ch);
             ch->out.reset();
-            seekTo(*ch, heard);
             ch->state = State::Stopped;
+            if (!seekTo(w, heard) && !w.alive)
+                return false;
         }
         return ok();
     }
     bool BASS_StreamFree(Handle h) override
     {
-        std::unique_ptr<Channel> doomed;
+        std::shared_ptr<Channel> doomed;
         {
             std::lock_guard lk(m_);
             auto it = channels_.find(h);
@@ -417,10 +425,10 @@ public:
 
     bool BASS_ChannelSetAttributes(Handle h, int freq, int volume, int pan) override
     {
-        std::lock_guard lk(m_);
-        Channel* ch = find(h);
-        if (!ch)
+        Work w = lockWork(h);
+        if (!w)
             return false;
+        Channel* ch = w.ch.get();
         if ((freq != 0 && freq != -1 && (freq < 100 || freq > 384000)) || (volume != -1 && (volume < 0 || volume > 100)) ||
             (pan != -101 && (pan < -100 || pan > 100)))
             return fail(err::illegalParam, false);
@@ -432,8 +440,10 @@ public:
             std::uint64_t heard = heardFrame(*ch);
             ch->freq = std::uint32_t(freq);
             if (ch->state == State::Playing || ch->state == State::Paused) {
-                seekTo(*ch, heard);
-                restartOutput(*ch);
+                if (!seekTo(w, heard) && !w.alive)
+                    return false;
+                if (!restartOutput(*ch))
+                    return stopBroken(*ch);
             }
         }
         return ok();
@@ -469,8 +479,20 @@ public:
 
     std::int32_t BASS_ChannelGetData(Handle h, void* buffer, std::uint32_t length) override
     {
-        std::lock_guard lk(m_);
-        Channel* ch = find(h);
+        bool decoding = false;
+        {
+            std::lock_guard lk(m_);
+            Channel* ch = find(h);
+            if (!ch)
+                return -1;
+            decoding = ch->decode();
+        }
+        // A decoding channel's decoder runs under its own lock only.
+        Work w = decoding ? lockWork(h) : Work{};
+        std::unique_lock plain(m_, std::defer_lock);
+        if (!decoding)
+            plain.lock();
+        Channel* ch = decoding ? w.ch.get() : find(h);
         if (!ch)
             return -1;
         if (!buffer)
@@ -484,7 +506,9 @@ public:
             if (ch->decode()) {
                 if (ch->pos >= ch->length)
                     return fail(err::ended, -1);
-                std::size_t got = take(*ch, frames.data(), n);
+                std::size_t got = take(w, frames.data(), n);
+                if (!w.alive)
+                    return -1;
                 feedEncodersFloat(*ch, frames.data(), got);
             } else if (!heardData(*ch, frames.data(), n)) {
                 return fail(err::notAvailable, -1);
@@ -504,14 +528,19 @@ public:
         std::uint32_t bytes = length & 0x0FFFFFFFu;
         std::size_t frameBytes = (asFloat ? 4 : 2) * std::size_t(ch->chans);
         std::size_t n = bytes / frameBytes;
-        std::vector<float>& frames = scratch_;
+        std::vector<float>& frames = ch->scratch;
         if (frames.size() < n * ch->chans)
             frames.resize(n * ch->chans);
         std::size_t got = 0;
         if (ch->decode()) {
             if (ch->pos >= ch->length)
                 return fail(err::ended, -1);
-            got = take(*ch, frames.data(), n);
+            got = take(w, frames.data(), n);
+            if (!w.alive)
+                return -1;
+            // The stream ran dry before its announced end: that was the end.
+            if (got == 0 && n > 0)
+                return fail(err::ended, -1);
         } else {
             if (!heardData(*ch, frames.data(), n))
                 return fail(err::notAvailable, -1);
@@ -761,7 +790,7 @@ private:
 
     Handle addChannel(std::unique_ptr<Decoder> dec, std::uint32_t flags, const std::string& filename)
     {
-        auto ch = std::make_unique<Channel>();
+        auto ch = std::make_shared<Channel>();
         ch->handle = newHandle();
         ch->flags = flags & (SampleFloat | StreamAutoFree | StreamDecode);
         ch->rate = dec->rate();
@@ -814,16 +843,81 @@ private:
         return true;
     }
 
-    // Positions the decoder; the history no longer follows on.
-    bool seekTo(Channel& ch, std::uint64_t frame)
+    // A channel with its decoder lock and the engine lock held, taken in
+    // that order. `alive` turns false when the channel was freed while the
+    // engine lock was let go (the handle error is then set).
+    struct Work {
+        std::shared_ptr<Channel> ch;
+        std::unique_lock<std::mutex> work, lk;
+        bool alive = false;
+        explicit operator bool() const { return alive; }
+    };
+
+    Work lockWork(Handle h)
     {
-        if (frame < ch.length && !ch.dec->seek(frame)) {
-            ch.dec->seek(ch.pos);
-            return false;
+        Work w;
+        {
+            std::lock_guard lk(m_);
+            if (!find(h))
+                return w;
+            w.ch = channels_[h];
         }
-        ch.pos = frame;
-        ch.historyStart = frame;
-        return true;
+        w.work = std::unique_lock(w.ch->work);
+        w.lk = std::unique_lock(m_);
+        w.alive = stillThere(h, w.ch);
+        return w;
+    }
+
+    bool stillThere(Handle h, const std::shared_ptr<Channel>& ch)
+    {
+        auto it = channels_.find(h);
+        if (it != channels_.end() && it->second == ch)
+            return true;
+        lastError = err::handle;
+        return false;
+    }
+
+    // Positions the decoder, with the engine lock let go meanwhile; the
+    // history no longer follows on.
+    bool seekTo(Work& w, std::uint64_t frame)
+    {
+        Channel& ch = *w.ch;
+        bool sought = true;
+        if (frame < ch.length) {
+            w.lk.unlock();
+            sought = ch.dec->seek(frame);
+            if (!sought)
+                ch.dec->seek(ch.pos);
+            w.lk.lock();
+            w.alive = stillThere(ch.handle, w.ch);
+            if (!w.alive)
+                return false;
+        }
+        if (sought) {
+            ch.pos = frame;
+            ch.historyStart = frame;
+        }
+        return sought;
+    }
+
+    // A played channel whose output cannot be (re)opened: stopped, as a
+    // failed play leaves it.
+    bool stopBroken(Channel& ch)
+    {
+        ch.out.reset();
+        ch.finishing = false;
+        ch.state = State::Stopped;
+        return fail(err::driver, false);
+    }
+
+    bool resume(Channel& ch)
+    {
+        if (!ch.out && !restartOutput(ch))
+            return stopBroken(ch);
+        ch.out->setPaused(false);
+        ch.state = State::Playing;
+        cv_.notify_all();
+        return ok();
     }
 
     // A new output stream from the current position (play, seek, rate change).
@@ -832,7 +926,7 @@ private:
         bool paused = ch.state == State::Paused;
         ch.out.reset();
         int outChans = (devFlags_ & DeviceMono) ? 1 : ch.chans;
-        ch.out = device_->openStream(int(ch.freq), outChans);
+        ch.out = device_ ? device_->openStream(int(ch.freq), outChans) : nullptr;
         ch.outBase = ch.pos;
         ch.finishing = false;
         ch.historyStart = ch.pos;
@@ -854,11 +948,9 @@ private:
         return ch.pos;
     }
 
-    // Takes up to n frames: decoded, made exactly as long as the stream says,
-    // through the effects, into the history.
-    std::size_t take(Channel& ch, float* out, std::size_t n)
+    // Up to n frames from the decoder; needs only the channel's decoder lock.
+    static std::size_t readDecoder(Channel& ch, float* out, std::size_t n)
     {
-        n = std::size_t(std::min<std::uint64_t>(n, ch.length - std::min(ch.pos, ch.length)));
         std::size_t got = 0;
         while (got < n) {
             std::size_t r = ch.dec->read(out + got * ch.chans, n - got);
@@ -866,8 +958,18 @@ private:
                 break;
             got += r;
         }
-        // A damaged or short stream still gives the length it announced.
-        std::fill(out + got * ch.chans, out + n * ch.chans, 0.0f);
+        return got;
+    }
+
+    // Frames read for a request of n, through the effects, into the history
+    // (both locks held). A decoder that ran dry before the announced length
+    // ends the stream there: a damaged file's or a lying header's length is
+    // never padded out with silence.
+    std::size_t commit(Channel& ch, float* out, std::size_t n, std::size_t got)
+    {
+        if (got < n)
+            ch.length = ch.pos + got;
+        n = got;
         for (auto& s : ch.fx)
             s.effect->process(out, n);
         if (!ch.decode()) {
@@ -880,6 +982,20 @@ private:
         }
         ch.pos += n;
         return n;
+    }
+
+    // Takes up to n frames, decoding with the engine lock let go.
+    std::size_t take(Work& w, float* out, std::size_t n)
+    {
+        Channel& ch = *w.ch;
+        n = std::size_t(std::min<std::uint64_t>(n, ch.length - std::min(ch.pos, ch.length)));
+        w.lk.unlock();
+        std::size_t got = readDecoder(ch, out, n);
+        w.lk.lock();
+        w.alive = stillThere(ch.handle, w.ch);
+        if (!w.alive)
+            return 0;
+        return commit(ch, out, n, got);
     }
 
     // The n frames that end at the one being heard now; silence where none were sent.
@@ -920,10 +1036,19 @@ private:
 
     void outputLoop()
     {
+        // A channel that is fed this round: its decoder lock is held from the
+        // choice to the commit; a channel being sought is passed over.
+        struct Job {
+            std::shared_ptr<Channel> ch;
+            std::unique_lock<std::mutex> work;
+            std::size_t want = 0, n = 0, got = 0;
+            std::vector<float> buf;
+        };
+        std::vector<float> mixed;
+        std::vector<Job> jobs;
+        std::vector<std::shared_ptr<Channel>> doomed;
         std::unique_lock lk(m_);
-        std::vector<float> buf, mixed;
         while (!stopThread_) {
-            std::vector<Handle> freed;
             for (auto& [h, chp] : channels_) {
                 Channel& ch = *chp;
                 if (ch.state != State::Playing || !ch.out)
@@ -934,40 +1059,56 @@ private:
                     continue;
                 }
                 if (!ch.finishing) {
+                    std::unique_lock work(ch.work, std::try_to_lock);
                     // At most a tenth of a second a round, so effects change live.
                     std::size_t want = std::min<std::size_t>(ch.out->writable(), ch.freq / 10 + 1);
-                    while (want > 0) {
-                        std::size_t n = std::min<std::size_t>(want, 4096);
-                        buf.resize(n * ch.chans);
-                        std::size_t got = take(ch, buf.data(), n);
-                        feedEncodersFloat(ch, buf.data(), got);
-                        if (got > 0)
-                            writeOut(ch, buf.data(), got, mixed);
-                        want -= n;
-                        if (got < n) {
-                            ch.finishing = true;
-                            ch.out->finish();
-                            break;
-                        }
+                    if (work && want > 0) {
+                        Job j{chp, std::move(work), want, 0, 0, {}};
+                        j.n = std::size_t(std::min<std::uint64_t>(want, ch.length - std::min(ch.pos, ch.length)));
+                        jobs.push_back(std::move(j));
                     }
                 }
                 if (ch.finishing && ch.out->done()) {
                     ch.out.reset();
                     ch.state = State::Ended;
                     if (ch.flags & StreamAutoFree)
-                        freed.push_back(h);
+                        doomed.push_back(chp);
                 }
             }
-            for (Handle h : freed) {
-                // The channel's encoders wait for their programs: not under the lock.
-                auto doomed = std::move(channels_[h]);
-                channels_.erase(h);
+            for (auto& d : doomed)
+                channels_.erase(d->handle);
+            if (!jobs.empty()) {
                 lk.unlock();
-                doomed.reset();
+                for (auto& j : jobs) {
+                    j.buf.resize(j.n * std::size_t(j.ch->chans));
+                    j.got = readDecoder(*j.ch, j.buf.data(), j.n);
+                }
                 lk.lock();
+            }
+            for (auto& j : jobs) {
+                Channel& ch = *j.ch;
+                auto it = channels_.find(ch.handle);
+                if (it == channels_.end() || it->second != j.ch || ch.state != State::Playing || !ch.out ||
+                    ch.finishing)
+                    continue;
+                std::size_t n = commit(ch, j.buf.data(), j.n, j.got);
+                feedEncodersFloat(ch, j.buf.data(), n);
+                if (n > 0)
+                    writeOut(ch, j.buf.data(), n, mixed);
+                if (n < j.want) {
+                    ch.finishing = true;
+                    ch.out->finish();
+                }
             }
             if (device_)
                 device_->tick();
+            if (!jobs.empty() || !doomed.empty()) {
+                // Freed channels' encoders wait for their programs: not under the lock.
+                lk.unlock();
+                jobs.clear();
+                doomed.clear();
+                lk.lock();
+            }
             cv_.wait_for(lk, std::chrono::milliseconds(5));
         }
     }
@@ -1005,8 +1146,7 @@ private:
     std::unique_ptr<OutputDevice> device_;
     std::uint32_t devRate_ = 44100, devFlags_ = 0;
     std::atomic<bool> floatDsp_{false};
-    std::map<Handle, std::unique_ptr<Channel>> channels_;
-    std::vector<float> scratch_;  // decoded frames of one read, under m_
+    std::map<Handle, std::shared_ptr<Channel>> channels_;
     std::mutex wmaMutex_;
     std::map<Handle, std::unique_ptr<WmaEncoder>> wmas_;
 };
