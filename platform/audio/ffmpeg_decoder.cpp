@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -71,6 +72,24 @@ public:
                   codec->id == AV_CODEC_ID_WMALOSSLESS || codec->id == AV_CODEC_ID_WMAVOICE)
                      ? CTypeWma
                      : CTypeOther;
+        timeBase_ = st->time_base;
+        startPts_ = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        // WMA 1 and 2 frames hold a fixed number of samples, and every packet
+        // gives whole frames: a packet's time stamp names its first sample
+        // exactly once rounded to frames. Longer files of these are measured
+        // from their last packets and sought from the nearest packet instead
+        // of being decoded from the start.
+        if ((codec->id == AV_CODEC_ID_WMAV1 || codec->id == AV_CODEC_ID_WMAV2) && fmt_->duration != AV_NOPTS_VALUE &&
+            fmt_->duration > 3 * AV_TIME_BASE && timeBase_.num > 0 && timeBase_.den > 0) {
+            frameSamples_ = rate_ <= 16000 ? 512 : (rate_ <= 22050 || (rate_ <= 32000 && codec->id == AV_CODEC_ID_WMAV1)) ? 1024 : 2048;
+            std::uint64_t total = measureFromEnd();
+            if (total > 0 && rewind()) {
+                length_ = total;
+                error = err::ok;
+                return true;
+            }
+            frameSamples_ = 0;
+        }
         // Count the samples once: container durations are rounded, the callers need exact bytes.
         std::uint64_t total = 0;
         std::vector<float> scratch;
@@ -111,6 +130,8 @@ public:
 
     bool seek(std::uint64_t frame) override
     {
+        if (frameSamples_ > 0 && frame > 0 && seekNear(frame))
+            return true;
         if (!rewind())
             return false;
         // Sample-exact: decode from the start and drop what lies before the target.
@@ -133,6 +154,101 @@ public:
     }
 
 private:
+    // The first sample of a packet, from its time stamp; -1 without one.
+    std::int64_t packetStart(const AVPacket* p) const
+    {
+        if (p->pts == AV_NOPTS_VALUE)
+            return -1;
+        double t = double(p->pts - startPts_) * timeBase_.num / timeBase_.den;
+        return std::int64_t(std::llround(t * rate_ / frameSamples_)) * frameSamples_;
+    }
+
+    // Sends the next packet of the stream and takes what it decodes into
+    // `into` (replacing it); false at the end of the file. `start` gets the
+    // packet's first sample.
+    bool decodePacket(std::vector<float>& into, std::int64_t& start)
+    {
+        while (true) {
+            int rc = av_read_frame(fmt_, pkt_);
+            if (rc < 0)
+                return false;
+            if (pkt_->stream_index != stream_) {
+                av_packet_unref(pkt_);
+                continue;
+            }
+            start = packetStart(pkt_);
+            avcodec_send_packet(ctx_, pkt_);
+            av_packet_unref(pkt_);
+            into.clear();
+            while (avcodec_receive_frame(ctx_, frame_) == 0) {
+                std::size_t base = into.size();
+                int cap = swr_get_out_samples(swr_, frame_->nb_samples);
+                into.resize(base + std::size_t(cap) * chans_);
+                uint8_t* dst = reinterpret_cast<uint8_t*>(into.data() + base);
+                int conv = swr_convert(swr_, &dst, cap, const_cast<const uint8_t**>(frame_->extended_data),
+                                       frame_->nb_samples);
+                into.resize(base + std::size_t(conv > 0 ? conv : 0) * chans_);
+                av_frame_unref(frame_);
+            }
+            return true;
+        }
+    }
+
+    // Packets decoded after a jump only prime the decoder: the frames
+    // overlap, and a packet may end with part of the next one's frame.
+    static constexpr int primingPackets = 2;
+
+    // The length: where the last packet's samples end, measured from a
+    // point shortly before the end; 0 when that fails.
+    std::uint64_t measureFromEnd()
+    {
+        std::int64_t end = av_rescale_q(fmt_->duration, AVRational{1, AV_TIME_BASE}, timeBase_) + startPts_;
+        std::int64_t back = av_rescale_q(2 * AV_TIME_BASE, AVRational{1, AV_TIME_BASE}, timeBase_);
+        if (av_seek_frame(fmt_, stream_, end - back, AVSEEK_FLAG_BACKWARD) < 0)
+            return 0;
+        avcodec_flush_buffers(ctx_);
+        std::vector<float> out;
+        std::int64_t start = 0, last = -1;
+        int packets = 0;
+        while (decodePacket(out, start)) {
+            if (++packets <= primingPackets || out.empty())
+                continue;
+            if (start < 0)
+                return 0;
+            last = std::max<std::int64_t>(last, start + std::int64_t(out.size() / chans_));
+        }
+        return last > 0 && packets > primingPackets + 2 ? std::uint64_t(last) : 0;
+    }
+
+    // Jumps to shortly before `frame` and decodes up to it; false (place
+    // unknown) when the packets do not line up, so the caller starts over.
+    bool seekNear(std::uint64_t frame)
+    {
+        double seconds = double(frame) / rate_ - 0.25;
+        std::int64_t ts = startPts_ + std::int64_t(std::floor(seconds * timeBase_.den / timeBase_.num));
+        if (seconds <= 0 || av_seek_frame(fmt_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
+        avcodec_flush_buffers(ctx_);
+        eof_ = false;
+        drained_ = false;
+        pending_.clear();
+        pendingPos_ = 0;
+        std::int64_t start = 0;
+        int packets = 0;
+        while (decodePacket(pending_, start)) {
+            std::int64_t n = std::int64_t(pending_.size() / chans_);
+            if (++packets <= primingPackets || n == 0)
+                continue;
+            if (start < 0 || start > std::int64_t(frame))
+                return false;
+            if (start + n > std::int64_t(frame)) {
+                pendingPos_ = std::size_t(std::int64_t(frame) - start);
+                return true;
+            }
+        }
+        return false;
+    }
+
     bool rewind()
     {
         if (av_seek_frame(fmt_, stream_, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
@@ -200,6 +316,9 @@ private:
     AVFrame* frame_ = nullptr;
     AVPacket* pkt_ = nullptr;
     int stream_ = -1;
+    AVRational timeBase_{1, 1000};
+    std::int64_t startPts_ = 0;
+    int frameSamples_ = 0;  // WMA 1/2 frame size; 0: seek by decoding from the start
     bool eof_ = false, drained_ = false;
     std::vector<float> pending_;
     std::size_t pendingPos_ = 0;
