@@ -23,6 +23,17 @@ namespace orv::audio {
 
 namespace {
 
+// Counts the frames a decoder gives from where it stands to its end, for
+// files whose stated length cannot be trusted.
+std::uint64_t countToEnd(Decoder& d)
+{
+    std::vector<float> scratch(4096 * std::size_t(d.channels()));
+    std::uint64_t n = 0;
+    while (std::size_t got = d.read(scratch.data(), 4096))
+        n += got;
+    return n;
+}
+
 // ---- MPEG audio (layers 1-3) through mpg123 ----
 
 bool isMpegHeader(const unsigned char* p);
@@ -93,10 +104,7 @@ public:
         // The library counts a resampled part in its own samples: such a
         // stream is counted as it decodes.
         if (formatChanges(path, start)) {
-            std::vector<float> scratch(4096 * std::size_t(chans_));
-            std::uint64_t n = 0;
-            while (std::size_t got = read(scratch.data(), 4096))
-                n += got;
+            std::uint64_t n = countToEnd(*this);
             if (n == 0 || mpg123_seek(h_, 0, SEEK_SET) < 0) {
                 error = err::format;
                 return false;
@@ -222,10 +230,7 @@ public:
         // a header claiming more than the file can hold is counted instead.
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && length_ / 8192 > std::uint64_t(st.st_size)) {
-            std::vector<float> scratch(4096 * std::size_t(chans_));
-            std::uint64_t n = 0;
-            while (std::size_t got = read(scratch.data(), 4096))
-                n += got;
+            std::uint64_t n = countToEnd(*this);
             if (n == 0 || sf_seek(f_, 0, SEEK_SET) < 0) {
                 error = err::format;
                 return false;
@@ -360,10 +365,7 @@ public:
             // Links that share a serial number: libvorbisfile sees the first
             // one only, but decodes through all of them. Count what it gives.
             seekable_ = total;
-            std::uint64_t n = 0;
-            std::vector<float> scratch(4096 * std::size_t(chans_));
-            while (std::size_t got = read(scratch.data(), 4096))
-                n += got;
+            std::uint64_t n = countToEnd(*this);
             if (n == 0 || ov_raw_seek(&vf_, 0) != 0)
                 return false;
             length_ = n;

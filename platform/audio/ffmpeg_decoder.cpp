@@ -82,7 +82,7 @@ public:
         if ((codec->id == AV_CODEC_ID_WMAV1 || codec->id == AV_CODEC_ID_WMAV2) && fmt_->duration != AV_NOPTS_VALUE &&
             fmt_->duration > 3 * AV_TIME_BASE && timeBase_.num > 0 && timeBase_.den > 0) {
             frameSamples_ = rate_ <= 16000 ? 512 : (rate_ <= 22050 || (rate_ <= 32000 && codec->id == AV_CODEC_ID_WMAV1)) ? 1024 : 2048;
-            std::uint64_t total = measureFromEnd();
+            std::uint64_t total = calibrate() ? measureFromEnd() : 0;
             if (total > 0 && rewind()) {
                 length_ = total;
                 error = err::ok;
@@ -194,6 +194,32 @@ private:
         }
     }
 
+    // Where the decoded audio stands against the time stamps: a packet's
+    // samples come out when the next frame completes them, so what a packet
+    // gives starts `lag_` samples before its time stamp. Measured on the
+    // first packets; false when they do not line up.
+    bool calibrate()
+    {
+        if (!rewind())
+            return false;
+        std::vector<float> out;
+        std::int64_t start = 0, delivered = 0;
+        int checked = 0;
+        for (int packets = 0; packets < 16 && checked < 4 && decodePacket(out, start); ++packets) {
+            std::int64_t n = std::int64_t(out.size() / chans_);
+            if (n == 0)
+                continue;
+            if (start < 0 || n % frameSamples_ != 0)
+                return false;
+            if (checked++ == 0)
+                lag_ = start - delivered;
+            else if (start - lag_ != delivered)
+                return false;
+            delivered += n;
+        }
+        return checked == 4;
+    }
+
     // Packets decoded after a jump only prime the decoder: the frames
     // overlap, and a packet may end with part of the next one's frame.
     static constexpr int primingPackets = 2;
@@ -215,7 +241,13 @@ private:
                 continue;
             if (start < 0)
                 return 0;
-            last = std::max<std::int64_t>(last, start + std::int64_t(out.size() / chans_));
+            last = std::max<std::int64_t>(last, start - lag_ + std::int64_t(out.size() / chans_));
+        }
+        // The decoder gives its last frame when told the stream has ended.
+        avcodec_send_packet(ctx_, nullptr);
+        while (avcodec_receive_frame(ctx_, frame_) == 0) {
+            last += frame_->nb_samples;
+            av_frame_unref(frame_);
         }
         return last > 0 && packets > primingPackets + 2 ? std::uint64_t(last) : 0;
     }
@@ -224,7 +256,7 @@ private:
     // unknown) when the packets do not line up, so the caller starts over.
     bool seekNear(std::uint64_t frame)
     {
-        double seconds = double(frame) / rate_ - 0.25;
+        double seconds = double(frame + std::uint64_t(std::max<std::int64_t>(lag_, 0))) / rate_ - 0.25;
         std::int64_t ts = startPts_ + std::int64_t(std::floor(seconds * timeBase_.den / timeBase_.num));
         if (seconds <= 0 || av_seek_frame(fmt_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
@@ -239,7 +271,10 @@ private:
             std::int64_t n = std::int64_t(pending_.size() / chans_);
             if (++packets <= primingPackets || n == 0)
                 continue;
-            if (start < 0 || start > std::int64_t(frame))
+            if (start < 0)
+                return false;
+            start -= lag_;
+            if (start > std::int64_t(frame))
                 return false;
             if (start + n > std::int64_t(frame)) {
                 pendingPos_ = std::size_t(std::int64_t(frame) - start);
@@ -319,6 +354,7 @@ private:
     AVRational timeBase_{1, 1000};
     std::int64_t startPts_ = 0;
     int frameSamples_ = 0;  // WMA 1/2 frame size; 0: seek by decoding from the start
+    std::int64_t lag_ = 0;
     bool eof_ = false, drained_ = false;
     std::vector<float> pending_;
     std::size_t pendingPos_ = 0;

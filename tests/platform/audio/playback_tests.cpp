@@ -306,3 +306,60 @@ TEST(PlaybackPulse, MonitorHearsTheSineAtTheVolumesGain)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaybackPulse, ChannelsWhoseSinkIsGoneStopWithTheDriverError)
+{
+    if (!std::getenv("PULSE_SERVER"))
+        GTEST_SKIP() << "no test sound server (PULSE_SERVER unset)";
+    QTemporaryDir dir;
+    std::string in = dir.path().toStdString() + "/tone.wav";
+    writeWav(in, 44100, 2, 44100 * 3, sine(500, 0.3));
+    auto own = std::make_unique<PrivateSink>();
+    if (own->name.empty())
+        GTEST_SKIP() << "cannot load a sink of the test's own";
+    EngineConfig cfg;
+    cfg.sink = EngineConfig::Sink::Pulse;
+    cfg.pulseSink = own->name;
+    auto e = createRealEngine(cfg);
+    ASSERT_TRUE(e->BASS_Init(1, 44100, 0)) << e->BASS_ErrorGetCode();
+    // Paused channels keep their output streams until a seek or a new rate
+    // opens new ones; a playing one loses its stream with the sink.
+    Handle seeks = e->BASS_StreamCreateFile(false, in, 0, 0, 0);
+    Handle rate = e->BASS_StreamCreateFile(false, in, 0, 0, 0);
+    Handle plays = e->BASS_StreamCreateFile(false, in, 0, 0, 0);
+    for (Handle h : {seeks, rate, plays})
+        ASSERT_TRUE(e->BASS_StreamPlay(h, false, 0));
+    sleepMs(200);
+    ASSERT_TRUE(e->BASS_ChannelPause(seeks));
+    ASSERT_TRUE(e->BASS_ChannelPause(rate));
+    own.reset();  // the device is unplugged
+
+    EXPECT_FALSE(e->BASS_ChannelSetPosition(seeks, 44100 * 4));
+    EXPECT_EQ(e->BASS_ErrorGetCode(), err::driver);
+    EXPECT_FALSE(e->BASS_ChannelSetAttributes(rate, 22050, -1, -101));
+    EXPECT_EQ(e->BASS_ErrorGetCode(), err::driver);
+    for (Handle h : {seeks, rate}) {
+        EXPECT_EQ(e->BASS_ChannelIsActive(h), ActiveStopped);
+        EXPECT_FALSE(e->BASS_ChannelPause(h));
+        EXPECT_FALSE(e->BASS_ChannelResume(h));
+        EXPECT_FALSE(e->BASS_StreamPlay(h, false, 0));
+        EXPECT_EQ(e->BASS_ErrorGetCode(), err::driver);
+    }
+    // The playing channel stops whether its stream failed first or the seek
+    // found no sink; nothing dereferences a missing output afterwards.
+    e->BASS_ChannelSetPosition(plays, 44100 * 4);
+    auto t0 = Clock::now();
+    while (e->BASS_ChannelIsActive(plays) != ActiveStopped && Clock::now() - t0 < std::chrono::seconds(3))
+        sleepMs(10);
+    EXPECT_EQ(e->BASS_ChannelIsActive(plays), ActiveStopped);
+    EXPECT_FALSE(e->BASS_ChannelPause(plays));
+    EXPECT_FALSE(e->BASS_ChannelResume(plays));
+    std::int64_t frozen = e->BASS_ChannelGetPosition(plays);
+    sleepMs(100);
+    EXPECT_EQ(e->BASS_ChannelGetPosition(plays), frozen);
+    EXPECT_TRUE(e->BASS_Free());
+}
+
+}  // namespace
