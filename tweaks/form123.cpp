@@ -196,8 +196,11 @@ void Form123::buildRows()
         connect(row.check, &QCheckBox::toggled, this, [this, row] { armRow(row); });
         if (!row.def->stem) {
             connect(row.zuruv, &orv::XpBs::Click, this, [this] {
-                if (!ie_)
+                if (!ie_) {
                     ie_ = new frmIceCreamParlor(store_);
+                    if (QScreen* screen = QGuiApplication::primaryScreen())
+                        ie_->move(screen->availableGeometry().center() - ie_->rect().center());
+                }
                 ie_->show();
                 ie_->raise();
                 ie_->activateWindow();
