@@ -13,6 +13,7 @@
 #include "document/canvas_tool.h"
 #include "document/file_helpers.h"
 #include "document/frm_image.h"
+#include "document/geometry.h"
 #include "document/tool_settings.h"
 #include "document/tool_state.h"
 #include "document/zoom.h"
@@ -625,17 +626,25 @@ void frmMain::mnuWindowCascade_Click()
     const int step = std::max(16, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front())
                                       + style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front()));
     const int minimum = 4 * step;
+    const QSize area = mdi->viewport()->size();
     for (QMdiSubWindow* s : windows) {
-        // A window maximized from the start has no restored frame size yet:
-        // the size it keeps for its normal state stands in.
+        // A window maximized from the start has no restored size of its own
+        // (the MDI area gives it a title bar's): it gets room for its view.
         auto* form = qobject_cast<frmImage*>(s->widget());
         const QSize normal = form ? QSize(px(form->Width()), py(form->Height())) : QSize();
         if (s->isMaximized())
             s->showNormal();
         QSize size = s->size();
-        if (normal.isValid() && (size.width() < minimum || size.height() < minimum))
-            size = normal;
-        sizes.append(size);
+        if (size.width() < minimum || size.height() < minimum)
+            size = normal.isValid() ? normal : size;
+        if (form && (size.width() < minimum || size.height() < minimum)) {
+            const QSize frame = s->size() - form->size();
+            const QSize view(geo::pixel(geo::Width(form->PicBG)), geo::pixel(geo::Height(form->PicBG)));
+            size = (view + frame + QSize(2 * step, 2 * step)).expandedTo(QSize(minimum, minimum));
+        }
+        // Within three quarters of the area, so the windows behind keep a
+        // visible edge.
+        sizes.append(size.boundedTo(area * 3 / 4).expandedTo(QSize(minimum, minimum)));
     }
     const QList<QRect> rects = cascadeRects(sizes, mdi->viewport()->rect(), step, minimum);
     for (qsizetype i = 0; i < windows.size() && i < rects.size(); ++i) {

@@ -513,7 +513,7 @@ TEST_F(MainTest, CascadeKeepsEveryWindowShowingItsPicture)
             EXPECT_GE(s->widget()->height(), 100) << i << " round " << round;
             EXPECT_GE(s->widget()->width(), 100) << i << " round " << round;
             if (before[i].isValid())
-                EXPECT_EQ(s->size(), before[i].boundedTo(area.size())) << i << " round " << round;
+                EXPECT_EQ(s->size(), before[i].boundedTo(area.size() * 3 / 4)) << i << " round " << round;
         }
         // Stepped down and right, each title bar visible below the one before.
         for (size_t i = 1; i < placed.size(); ++i) {
