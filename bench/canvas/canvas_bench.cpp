@@ -5,8 +5,8 @@
 // view area painted per move; "FullRefresh" runs the same stroke with a
 // pen that repaints the whole view after every move, for comparison.
 
-#include "document/canvas_pen.h"
-#include "document/canvas_tool.h"
+#include "canvas/canvas_pen.h"
+#include "canvas/canvas_tool.h"
 #include "document/frm_image.h"
 #include "document/geometry.h"
 #include "document/main_window_services.h"

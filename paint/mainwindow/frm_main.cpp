@@ -10,7 +10,7 @@
 #include "mainwindow/window_arrange.h"
 #include "mainwindow/zoom_commands.h"
 
-#include "document/canvas_tool.h"
+#include "canvas/canvas_tool.h"
 #include "document/file_helpers.h"
 #include "document/frm_image.h"
 #include "document/geometry.h"

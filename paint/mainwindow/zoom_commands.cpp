@@ -1,7 +1,7 @@
 #include "mainwindow/zoom_commands.h"
 
-#include "document/canvas_tool.h"
-#include "document/floating_items.h"
+#include "canvas/canvas_tool.h"
+#include "canvas/floating_items.h"
 #include "document/frm_image.h"
 #include "document/geometry.h"
 #include "document/tool_state.h"

@@ -5,8 +5,8 @@
 
 #include "window_fixture.h"
 
-#include "document/canvas_tool.h"
-#include "document/floating_items.h"
+#include "canvas/canvas_tool.h"
+#include "canvas/floating_items.h"
 #include "document/tool_settings.h"
 #include "document/zoom.h"
 

@@ -2,7 +2,7 @@
 
 #include "canvas_fixture.h"
 
-#include "document/canvas_pen.h"
+#include "canvas/canvas_pen.h"
 
 using namespace zuvov;
 using namespace zuvov::test;

@@ -2,7 +2,7 @@
 // look by eye (and for driving with xdotool). Arguments are a picture path,
 // as for the program itself.
 
-#include "document/canvas_tool.h"
+#include "canvas/canvas_tool.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/handoff.h"
 

@@ -4,7 +4,7 @@
 // and the free select, whose lasso is drawn into the picture and the mask
 // and becomes a floating free-form selection.
 
-#include "document/canvas_tool.h"
+#include "canvas/canvas_tool.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "document/canvas_tool.h"
+#include "canvas/canvas_tool.h"
 
-#include "document/canvas_pen.h"
-#include "document/canvas_select.h"
-#include "document/floating_items.h"
+#include "canvas/canvas_pen.h"
+#include "canvas/canvas_select.h"
+#include "canvas/floating_items.h"
 #include "document/frm_image.h"
 #include "document/geometry.h"
 #include "document/tool_settings.h"

@@ -3,7 +3,7 @@
 // eraser, the straight line with its rubber band and the polyline, whose
 // segments each start where the previous one ended.
 
-#include "document/canvas_tool.h"
+#include "canvas/canvas_tool.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "document/canvas_select.h"
+#include "canvas/canvas_select.h"
 
-#include "document/floating_items.h"
+#include "canvas/floating_items.h"
 #include "document/frm_image.h"
 #include "document/geometry.h"
 #include "document/main_window_services.h"

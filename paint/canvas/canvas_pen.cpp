@@ -1,4 +1,4 @@
-#include "document/canvas_pen.h"
+#include "canvas/canvas_pen.h"
 
 #include "document/frm_image.h"
 #include "document/shape_control.h"
