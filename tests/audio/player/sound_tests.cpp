@@ -1,0 +1,87 @@
+// The player window on the real engine, heard on the test sound server.
+#include "player_fixture.h"
+
+#include "fixtures.h"
+
+#include <QProcess>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+using namespace orv;
+
+namespace {
+
+// A null sink for this test alone, so that other tests' sound stays out.
+struct OwnSink {
+    std::string name = "orvane_player_" + std::to_string(::getpid());
+    std::string module;
+    OwnSink()
+    {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                          QStringLiteral("sink_name=") + QString::fromStdString(name)});
+        if (p.waitForFinished(5000) && p.exitCode() == 0)
+            module = p.readAllStandardOutput().trimmed().toStdString();
+        else
+            name = "orvane_null";
+    }
+    ~OwnSink()
+    {
+        if (!module.empty())
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), QString::fromStdString(module)});
+    }
+};
+
+double amplitudeAt(const std::vector<float>& left, double hz, int rate)
+{
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const double a = 2 * M_PI * hz * double(i) / rate;
+        re += left[i] * std::cos(a);
+        im += left[i] * std::sin(a);
+    }
+    return 2 * std::sqrt(re * re + im * im) / double(left.size());
+}
+
+} // namespace
+
+TEST(PlayerSound, Form1PlaysAToneAtVolume75sGain)
+{
+    if (!std::getenv("PULSE_SERVER"))
+        GTEST_SKIP() << "no test sound server (PULSE_SERVER unset)";
+    playertest::Player p;
+    const QString tone = p.dir.path() + QStringLiteral("/tone.wav");
+    audiotest::writeWav(tone.toStdString(), 44100, 2, 44100 * 3, audiotest::sine(1000, 0.8));
+    OwnSink sink;
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 2};
+    int perr = 0;
+    pa_simple* rec = pa_simple_new(nullptr, "orvane-player-test", PA_STREAM_RECORD, (sink.name + ".monitor").c_str(),
+                                   "monitor", &spec, nullptr, nullptr, &perr);
+    ASSERT_NE(rec, nullptr) << pa_strerror(perr);
+    audio::EngineConfig cfg;
+    cfg.sink = audio::EngineConfig::Sink::Pulse;
+    cfg.pulseSink = sink.name;
+    auto engine = audio::createRealEngine(cfg);
+    player::Form1 form(*engine);
+    form.lists.append(tone, QStringLiteral("0"), tone, QString());
+    form.lists.select(1);
+    form.playlistDoubleClick();
+    ASSERT_NE(form.curchan, 0u);
+    std::vector<float> buf(44100 * 2 * 2); // 2 s
+    ASSERT_EQ(pa_simple_read(rec, buf.data(), buf.size() * 4, &perr), 0) << pa_strerror(perr);
+    pa_simple_free(rec);
+    form.StopPlay();
+    double best = 0;
+    for (std::size_t at = 0; at + 4410 <= buf.size() / 2; at += 4410) {
+        std::vector<float> left;
+        for (std::size_t i = at; i < at + 4410; ++i)
+            left.push_back(buf[i * 2]);
+        best = std::max(best, amplitudeAt(left, 1000, 44100));
+    }
+    // Volume 75 of the engine's 100: 0.8 x 0.75, within 1 dB.
+    const double want = 0.8 * 0.75;
+    EXPECT_GT(best, want * std::pow(10.0, -1 / 20.0));
+    EXPECT_LT(best, want * std::pow(10.0, 1 / 20.0));
+}
