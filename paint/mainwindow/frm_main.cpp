@@ -7,7 +7,7 @@
 #include "mainwindow/image_operations.h"
 #include "mainwindow/settings_table.h"
 #include "mainwindow/tool_panel.h"
-#include "mainwindow/window_arrange.h"
+#include "window_arrange.h"
 #include "mainwindow/zoom_commands.h"
 
 #include "canvas/canvas_tool.h"
@@ -612,94 +612,27 @@ void frmMain::syncZoomMenus()
 
 void frmMain::mnuWindowCascade_Click()
 {
-    // The MDI area's own cascade sizes windows by their size hints, which
-    // leaves an image window a bare title bar: each keeps its own size.
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* s : mdi->subWindowList(QMdiArea::StackingOrder))
-        if (!s->isMinimized() && !s->isHidden())
-            windows.append(s);
-    if (windows.isEmpty())
-        return;
-    QMdiSubWindow* active = mdi->activeSubWindow();
-    QList<QSize> sizes;
-    QStyle* style = windows.front()->style();
-    const int step = std::max(16, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front())
-                                      + style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front()));
-    const int minimum = 4 * step;
-    const QSize area = mdi->viewport()->size();
-    for (QMdiSubWindow* s : windows) {
-        // A window maximized from the start has no restored size of its own
-        // (the MDI area gives it a title bar's): it gets room for its view.
+    // A window maximized from the start has no restored size of its own
+    // (the MDI area gives it a title bar's): it gets room for its view.
+    orv::cascadeSubWindows(*mdi, [](QMdiSubWindow* s, int step, int minimum) {
         auto* form = qobject_cast<frmImage*>(s->widget());
-        const QSize normal = form ? QSize(px(form->Width()), py(form->Height())) : QSize();
-        if (s->isMaximized())
-            s->showNormal();
-        QSize size = s->size();
-        if (size.width() < minimum || size.height() < minimum)
-            size = normal.isValid() ? normal : size;
-        if (form && (size.width() < minimum || size.height() < minimum)) {
+        if (!form)
+            return s->size();
+        QSize size(px(form->Width()), py(form->Height()));
+        if (size.width() < minimum || size.height() < minimum) {
             const QSize frame = s->size() - form->size();
             const QSize view(geo::pixel(geo::Width(form->PicBG)), geo::pixel(geo::Height(form->PicBG)));
             size = (view + frame + QSize(2 * step, 2 * step)).expandedTo(QSize(minimum, minimum));
         }
-        // Within three quarters of the area, so the windows behind keep a
-        // visible edge.
-        sizes.append(size.boundedTo(area * 3 / 4).expandedTo(QSize(minimum, minimum)));
-    }
-    const QList<QRect> rects = cascadeRects(sizes, mdi->viewport()->rect(), step, minimum);
-    for (qsizetype i = 0; i < windows.size() && i < rects.size(); ++i) {
-        windows[i]->setGeometry(rects[i]);
-        windows[i]->raise();
-    }
-    if (active)
-        mdi->setActiveSubWindow(active);
+        return size;
+    });
 }
 void frmMain::mnuWindowTileHorizontal_Click() { tile(false); }
 void frmMain::mnuWindowTileVertical_Click() { tile(true); }
 
-void frmMain::tile(bool vertical)
-{
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* s : mdi->subWindowList())
-        if (!s->isMinimized() && !s->isHidden())
-            windows.append(s);
-    for (QMdiSubWindow* s : windows)
-        if (s->isMaximized())
-            s->showNormal();
-    const QList<QRect> rects = tileRects(static_cast<int>(windows.size()), mdi->viewport()->rect(), vertical);
-    for (qsizetype i = 0; i < windows.size() && i < rects.size(); ++i)
-        windows[i]->setGeometry(rects[i]);
-}
+void frmMain::tile(bool vertical) { orv::tileSubWindows(*mdi, vertical); }
 
-void frmMain::fillWindowList()
-{
-    for (QAction* a : windowListActions_) {
-        mnuWindow->removeAction(a);
-        a->deleteLater();
-    }
-    windowListActions_.clear();
-    const QList<QMdiSubWindow*> subs = mdi->subWindowList();
-    if (subs.isEmpty())
-        return;
-    windowListActions_.append(mnuWindow->addSeparator());
-    QMdiSubWindow* current = mdi->currentSubWindow();
-    int n = 0;
-    for (QMdiSubWindow* s : subs) {
-        QString caption = s->windowTitle();
-        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        ++n;
-        QAction* a = mnuWindow->addAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(caption)
-                                                 : QStringLiteral("%1 %2").arg(n).arg(caption));
-        a->setCheckable(true);
-        a->setChecked(s == current);
-        QPointer<QMdiSubWindow> target(s);
-        connect(a, &QAction::triggered, this, [this, target] {
-            if (target)
-                mdi->setActiveSubWindow(target);
-        });
-        windowListActions_.append(a);
-    }
-}
+void frmMain::fillWindowList() { orv::fillWindowList(*mnuWindow, *mdi, windowListActions_); }
 
 void frmMain::help_Click() { orv::ShellOpen(orv::files::programFolder() + QStringLiteral("/paintorvanehelpen.chm")); }
 

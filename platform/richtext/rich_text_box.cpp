@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextBlock>
@@ -814,9 +815,13 @@ bool RichTextBox::formatRangeComplete() const { return formatter_.complete(); }
 
 void RichTextBox::releaseFormatRange() { formatter_.release(); }
 
-bool RichTextBox::SelPrint(QPagedPaintDevice& device)
+bool RichTextBox::SelPrint(QPagedPaintDevice& device) { return printPages(device, true, 0); }
+
+bool RichTextBox::printPages(QPagedPaintDevice& device, bool selectionOnly, int marginTwips)
 {
-    const auto [s, e] = selectionDoc();
+    auto [s, e] = selectionDoc();
+    if (!selectionOnly)
+        s = e;
     std::unique_ptr<QTextDocument> part;
     const QTextDocument* source = doc_;
     TextMap partMap;
@@ -845,6 +850,22 @@ bool RichTextBox::SelPrint(QPagedPaintDevice& device)
     r.rc = QRect(0, 0, static_cast<int>(device.width() * 1440LL / device.logicalDpiX()),
                  static_cast<int>(device.height() * 1440LL / device.logicalDpiY()));
     r.rcPage = r.rc;
+    if (marginTwips > 0) {
+        // Device coordinates start at the printable area; the margins count
+        // from the paper's edges.
+        const QPageLayout layout = device.pageLayout();
+        const QRectF paper = layout.fullRectPoints();
+        const QRectF paint = layout.paintRectPoints();
+        const int left = static_cast<int>((paint.left() - paper.left()) * 20);
+        const int top = static_cast<int>((paint.top() - paper.top()) * 20);
+        const int paperW = static_cast<int>(paper.width() * 20), paperH = static_cast<int>(paper.height() * 20);
+        const QRect inside(marginTwips - left, marginTwips - top, paperW - 2 * marginTwips,
+                           paperH - 2 * marginTwips);
+        if (inside.width() <= 0 || inside.height() <= 0)
+            return false;
+        r.rc = inside;
+        r.rcPage = QRect(-left, -top, paperW, paperH);
+    }
     for (;;) {
         const int next = pages.format(*source, 1, *m, r, true);
         if (pages.complete() || next < r.cpMin || (next == r.cpMin && next < m->length()))

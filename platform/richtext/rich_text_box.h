@@ -133,6 +133,10 @@ public:
     // page over the device's printable area. False when the device cannot
     // be painted on.
     bool SelPrint(QPagedPaintDevice& device);
+    // The selection (when `selectionOnly` and there is one) or everything,
+    // page by page inside margins of `marginTwips` from the paper's edges
+    // (0: the printable area, as SelPrint).
+    bool printPages(QPagedPaintDevice& device, bool selectionOnly, int marginTwips);
 
     // Page formatting in place of the format-range message: answers the
     // first plain-text position that did not fit; render draws the page.
