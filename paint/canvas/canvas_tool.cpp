@@ -1,7 +1,10 @@
 #include "canvas/canvas_tool.h"
 
+#include "canvas/canvas_brush.h"
+#include "canvas/canvas_fill.h"
 #include "canvas/canvas_pen.h"
 #include "canvas/canvas_select.h"
+#include "canvas/canvas_shapes.h"
 #include "canvas/floating_items.h"
 #include "document/frm_image.h"
 #include "document/geometry.h"
@@ -37,6 +40,11 @@ std::map<int, CanvasToolFactory>& registry()
         {tool::Eraser, makeEraserTool},
         {tool::Line, makeLineTool},
         {tool::Polyline, makePolylineTool},
+        {tool::Fill, makeFillTool},
+        {tool::Shapes, makeShapesTool},
+        {tool::ColorShift, makeColorShiftTool},
+        {tool::Picker, makePickerTool},
+        {tool::Magnifier, makeMagnifierTool},
     };
     return tools;
 }

@@ -10,10 +10,11 @@
 // the per-tool rules of the dispatch table itself: the magnifier settles no
 // floating item and pushes no undo state; the releases of both selection
 // tools and of the picker end without refresh or undo state; the fill's
-// moves do not refresh; both selection tools scroll the view while dragging. The pointer,
-// both selection tools, the pen, the eraser, the line and the polyline are
-// built in; others register theirs with registerCanvasTool(). A tool
-// without a handler gets the frame alone.
+// moves do not refresh; both selection tools scroll the view while
+// dragging. Every tool of the panel is built in (pointer, selections, pen,
+// eraser, line, polyline, fill, shapes, colour-shift brush, picker,
+// magnifier); registerCanvasTool() replaces one. A tool without a handler
+// gets the frame alone.
 //
 // installToolCanvas() makes every image window created afterwards use a
 // ToolCanvas (the program calls it once at start-up).

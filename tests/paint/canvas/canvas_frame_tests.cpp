@@ -217,7 +217,7 @@ TEST_F(Frame, ARegisteredToolIsCalledAndUnknownToolsGetTheFrameOnly)
     up(*f, 3, 3, 2);
     EXPECT_EQ(log, (std::vector<std::string>{"press", "move", "release", "right"}));
     registerCanvasTool(kTool, {});
-    toolState().CurTool = tool::Shapes;
+    toolState().CurTool = kTool + 1; // no handler
     const int before = f->history().count();
     drag(*f, {{1, 1}, {2, 2}});
     EXPECT_EQ(f->history().count() - before, 1);

@@ -1,0 +1,149 @@
+#include "canvas/canvas_fill.h"
+
+#include "canvas/tool_pointers.h"
+
+#include "document/frm_image.h"
+#include "document/geometry.h"
+#include "document/main_window_services.h"
+#include "document/tool_settings.h"
+#include "document/tool_state.h"
+#include "document/zoom.h"
+
+#include "basic/basic.h"
+#include "forms/picture_box.h"
+#include "gdi/gdi.h"
+
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace zuvov {
+
+namespace {
+
+using orv::OleColor;
+
+bool floodWith(orv::forms::PictureBox& picture, OleColor seed, int style, double x, double y, OleColor fill)
+{
+    orv::gdi::DC& dc = picture.dc();
+    const int px = orv::basic::CLng(x), py = orv::basic::CLng(y);
+    bool changed = false;
+    // An area already in the fill colour would come out the same.
+    if (seed != orv::gdi::CLR_INVALID && dc.GetPixel(px, py) == seed && orv::translateColor(fill) != seed) {
+        dc.setBrushStyle(style == 0 ? orv::gdi::BS_SOLID : orv::gdi::BS_HOLLOW);
+        dc.setBrushColor(fill);
+        changed = dc.ExtFloodFill(px, py, seed, orv::gdi::FLOODFILLSURFACE);
+    }
+    dc.setBrushStyle(orv::gdi::BS_HOLLOW);
+    return changed;
+}
+
+// The integer part towards minus infinity of a view length in image pixels.
+int intPx(double v, double f) { return static_cast<int>(std::floor(v / f)); }
+
+// The fill's seed lies at the bucket's tip, 14 view pixels left of and 16
+// below the pointer.
+constexpr double kFillTipX = -14, kFillTipY = 16;
+// The picker samples at the dropper's tip, 16 left and 14 below.
+constexpr double kEyeTipX = -16, kEyeTipY = 14;
+
+class FillTool : public CanvasTool {
+public:
+    bool press(CanvasContext& c, double x, double y) override
+    {
+        const double f = c.factor();
+        const int px = intPx(x + kFillTipX, f), py = intPx(y + kFillTipY, f);
+        orv::forms::PictureBox& picture = *c.form().PicMerge;
+        const OleColor seed = picture.dc().GetPixel(px, py);
+        return FillAt(picture, seed, 0, px, py);
+    }
+    QCursor cursor() const override { return fillCursor(); }
+};
+
+class PickerTool : public CanvasTool {
+public:
+    bool press(CanvasContext&, double, double) override { return true; }
+    bool tracksChanges() const override { return true; }
+
+    void hover(CanvasContext& c, int, double x, double y) override
+    {
+        const double f = c.factor();
+        const int px = orv::basic::CLng((x + kEyeTipX) / f), py = orv::basic::CLng((y + kEyeTipY) / f);
+        const OleColor color = c.dc().GetPixel(px, py);
+        // Outside the picture the preview and the label keep their colour.
+        if (color == orv::gdi::CLR_INVALID)
+            return;
+        MainWindowServices& mw = mainWindow();
+        mw.setPreviewColor(color);
+        mw.writeColorLabel(color);
+    }
+
+    void release(CanvasContext& c, double, double) override
+    {
+        MainWindowServices& mw = mainWindow();
+        const OleColor color = mw.previewColor();
+        c.form().curdrawcolor = color;
+        mw.setCurrentColor(color);
+        mw.txtRGB(color);
+        mw.writeColorLabel(color);
+        if (!toolState().LockColors)
+            mw.loadselected();
+    }
+
+    QCursor cursor() const override { return eyeCursor(); }
+};
+
+class MagnifierTool : public CanvasTool {
+public:
+    bool press(CanvasContext& c, double x, double y) override
+    {
+        step(c, x, y, true);
+        return false;
+    }
+    bool rightPress(CanvasContext& c, double x, double y) override
+    {
+        step(c, x, y, false);
+        return true;
+    }
+    QCursor cursor() const override { return magCursor(); }
+
+private:
+    static void step(CanvasContext& c, double x, double y, bool in)
+    {
+        frmImage& w = c.form();
+        ToolState& ts = toolState();
+        // The pressed spot's share of the view, kept across the step.
+        ts.ScrollRatioV = (geo::Height(w.Image1) + 1) / (y + 1);
+        ts.ScrollRatioH = (geo::Width(w.Image1) + 1) / (x + 1);
+        ZoomStep(w, in);
+        w.drawrulers();
+        w.Picsize();
+        auto value = [](QScrollBar* bar, double ratio) {
+            if (!std::isfinite(ratio) || ratio <= 0)
+                return 0;
+            return orv::basic::toIntClamped(std::floor(bar->maximum() / ratio), 0, bar->maximum());
+        };
+        if (!w.VS->isHidden())
+            w.setVSValue(value(w.VS, ts.ScrollRatioV));
+        if (!w.HS->isHidden())
+            w.setHSValue(value(w.HS, ts.ScrollRatioH));
+    }
+};
+
+} // namespace
+
+bool FillAt(orv::forms::PictureBox& picture, OleColor seed, int style, double x, double y)
+{
+    return floodWith(picture, seed, style, x, y, toolSettings().currentColor());
+}
+
+bool FillMaskBlack(orv::forms::PictureBox& picture, OleColor seed, int style, double x, double y)
+{
+    return floodWith(picture, seed, style, x, y, orv::RGB(0, 0, 0));
+}
+
+std::unique_ptr<CanvasTool> makeFillTool() { return std::make_unique<FillTool>(); }
+std::unique_ptr<CanvasTool> makePickerTool() { return std::make_unique<PickerTool>(); }
+std::unique_ptr<CanvasTool> makeMagnifierTool() { return std::make_unique<MagnifierTool>(); }
+
+} // namespace zuvov
