@@ -94,7 +94,9 @@ TEST_F(Frame, UndoStatesAfterReleases)
         {"free select click", tool::FreeSelect, 1, 0},
         {"select right click", tool::Select, 2, 1},
         {"picker click", tool::Picker, 1, 0},
-        {"fill click (no handler yet)", tool::Fill, 1, 1},
+        {"fill click", tool::Fill, 1, 1},
+        {"shape click", tool::Shapes, 1, 1},
+        {"brush click", tool::ColorShift, 1, 1},
     };
     frmImage* f = picture(30, 30);
     for (const Case& c : cases) {
