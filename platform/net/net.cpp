@@ -14,6 +14,9 @@ struct Sink {
     std::string* body;
     std::int64_t max;
     bool truncate;
+    const std::function<bool(const char*, std::size_t)>* stream;
+    CURL* curl;
+    std::int64_t received = 0;
     bool overflow = false;
 };
 
@@ -21,6 +24,19 @@ size_t onData(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<Sink*>(user);
     const size_t n = size * count;
+    if (*sink->stream) {
+        // Only a 200 answer's body reaches the stream.
+        long status = 0;
+        curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+        sink->received += static_cast<std::int64_t>(n);
+        if (sink->received > sink->max) {
+            sink->overflow = true;
+            return 0;
+        }
+        if (status == 200 && !(*sink->stream)(data, n))
+            return 0;
+        return n;
+    }
     const auto room = static_cast<size_t>(std::max<std::int64_t>(0, sink->max - static_cast<std::int64_t>(sink->body->size())));
     if (n > room) {
         sink->body->append(data, room);
@@ -70,7 +86,7 @@ FetchResult fetch(const std::string& url, const FetchOptions& options)
         r.error = "the transfer library could not start";
         return r;
     }
-    Sink sink{&r.body, options.maxBytes, options.truncate};
+    Sink sink{&r.body, options.maxBytes, options.truncate, &options.stream, curl};
     char errbuf[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -85,7 +101,8 @@ FetchResult fetch(const std::string& url, const FetchOptions& options)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    // Larger reads, as the curl program makes them.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 100L * 1024);
     if (!options.truncate)
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     if (options.cancel) {
@@ -99,7 +116,7 @@ FetchResult fetch(const std::string& url, const FetchOptions& options)
 
     const std::string reason = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
     if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
-        if (options.truncate && rc == CURLE_WRITE_ERROR && r.httpStatus == 200) {
+        if (options.truncate && !options.stream && rc == CURLE_WRITE_ERROR && r.httpStatus == 200) {
             r.status = FetchStatus::Ok;
             return r;
         }

@@ -4,7 +4,9 @@
 // and a total time limit and a size limit. Plain C++: no Qt.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace orv::net {
@@ -27,6 +29,9 @@ struct FetchOptions {
     bool truncate = false;
     // Set from another thread to give up soon (reported as Failed).
     const std::atomic<bool>* cancel = nullptr;
+    // When set, a 200 answer's bytes go here as they arrive instead of into
+    // the result's body; false stops the transfer (Failed).
+    std::function<bool(const char* data, std::size_t size)> stream;
 };
 
 struct FetchResult {

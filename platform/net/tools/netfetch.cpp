@@ -32,11 +32,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: netfetch URL [--max BYTES]\n");
         return 2;
     }
+    // The body goes out as it arrives.
+    options.stream = [](const char* data, std::size_t size) { return std::fwrite(data, 1, size, stdout) == size; };
     const orv::net::FetchResult r = orv::net::fetch(url, options);
     if (!r.ok()) {
+        std::fflush(stdout);
         std::fprintf(stderr, "netfetch: %s\n", r.error.c_str());
         return 1;
     }
-    std::fwrite(r.body.data(), 1, r.body.size(), stdout);
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
