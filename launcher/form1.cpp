@@ -180,6 +180,8 @@ Form1::Form1(QWidget* parent)
     status_ = new QLabel(bar);
     bar->addWidget(status_, 1);
     bar->setGeometry(0, height() - 20, width(), 20);
+    bar->setAutoFillBackground(true);
+    bar->raise();
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -9,6 +9,8 @@
 
 #include <QLabel>
 #include <QMoveEvent>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -18,7 +20,23 @@ using orv::units::twipsToPixels;
 
 namespace {
 const QString kCaption = QStringLiteral("Orvane Studio 1.3");
-}
+
+// One text line high: what follows the first line is cut off, never shown
+// in part.
+class OneLineLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QString first = text().section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, first);
+    }
+};
+} // namespace
 
 Form888::Form888(QString base, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -57,7 +75,7 @@ Form888::Form888(QString base, QWidget* parent)
     remind_->setGeometry(twipsToPixels(QRect(2160, 1020, 1935, 255)));
 
     // One line high: the notes beyond their first line are cut off.
-    notes_ = new QLabel(this);
+    notes_ = new OneLineLabel(this);
     notes_->setObjectName(QStringLiteral("Label3"));
     notes_->setTextFormat(Qt::PlainText);
     notes_->setWordWrap(false);
