@@ -55,7 +55,12 @@ public:
         const int px = intPx(x + kFillTipX, f), py = intPx(y + kFillTipY, f);
         orv::forms::PictureBox& picture = *c.form().PicMerge;
         const OleColor seed = picture.dc().GetPixel(px, py);
-        return FillAt(picture, seed, 0, px, py);
+        // The view shows the picture again at the frame's refresh.
+        c.releaseView();
+        if (FillAt(picture, seed, 0, px, py))
+            return true;
+        c.showPicture();
+        return false;
     }
     QCursor cursor() const override { return fillCursor(); }
 };

@@ -98,6 +98,13 @@ void CanvasContext::showPicture()
     form_.Image1->setPicture(form_.PicMerge->image());
 }
 
+void CanvasContext::releaseView()
+{
+    view_ = QImage();
+    dirty_ = QRect();
+    form_.Image1->setPicture(QImage());
+}
+
 void CanvasContext::refresh(bool all)
 {
     if (all) {

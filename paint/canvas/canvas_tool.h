@@ -59,6 +59,10 @@ public:
 
     // "Image1 shows PicMerge's image": the whole view, now.
     void showPicture();
+    // Before a change of much of the picture that ends in showPicture(): the
+    // view lets go of the picture it shares, so PicMerge is written in place
+    // instead of being copied first.
+    void releaseView();
     // The frame's refresh: what was touched since the last one, or the whole
     // view when `all` is set (a tool that does not track its changes).
     void refresh(bool all);

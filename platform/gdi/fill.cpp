@@ -62,6 +62,53 @@ void seedFill(int width, int height, int x, int y, Inside&& inside, Set&& set)
     }
 }
 
+// The surface fill on 32-bit rows: the same segment walk as seedFill with
+// the row's address taken once per segment and the runs scanned as plain
+// loops, so that filling a large area costs little more than writing it.
+void surfaceFill(QRgb* bits, qsizetype stride, int width, int height, int x, int y, QRgb key, QRgb value)
+{
+    struct Seg {
+        int y, xl, xr, dy;
+    };
+    std::vector<Seg> stack;
+    stack.reserve(1024);
+    auto push = [&](int sy, int xl, int xr, int dy) {
+        if (sy + dy >= 0 && sy + dy < height)
+            stack.push_back({sy, xl, xr, dy});
+    };
+    auto inside = [key](QRgb p) { return (p & kRgbMask) == key; };
+    push(y, x, x, 1);
+    push(y + 1, x, x, -1);
+    while (!stack.empty()) {
+        const Seg seg = stack.back();
+        stack.pop_back();
+        const int row = seg.y + seg.dy;
+        const int x1 = seg.xl, x2 = seg.xr, dy = seg.dy;
+        QRgb* line = bits + qsizetype(row) * stride;
+        int cx = x1;
+        while (cx >= 0 && inside(line[cx]))
+            line[cx--] = value;
+        int l;
+        if (cx >= x1)
+            goto skip;
+        l = cx + 1;
+        if (l < x1)
+            push(row, l, x1 - 1, -dy);
+        cx = x1 + 1;
+        do {
+            while (cx < width && inside(line[cx]))
+                line[cx++] = value;
+            push(row, l, cx - 1, dy);
+            if (cx > x2 + 1)
+                push(row, x2 + 1, cx - 1, -dy);
+        skip:
+            for (++cx; cx <= x2 && !inside(line[cx]); ++cx) {
+            }
+            l = cx;
+        } while (cx <= x2);
+    }
+}
+
 } // namespace
 
 bool floodFill(Surface& s, int x, int y, OleColor color, FloodFillType type, OleColor fill)
@@ -80,9 +127,7 @@ bool floodFill(Surface& s, int x, int y, OleColor color, FloodFillType type, Ole
             return false;
         if ((value & kRgbMask) == key)
             return true; // filling with the same colour changes nothing
-        seedFill(
-            w, h, x, y, [&](int px, int py) { return (at(px, py) & kRgbMask) == key; },
-            [&](int px, int py) { at(px, py) = value; });
+        surfaceFill(bits, stride, w, h, x, y, key, value);
         return true;
     }
 
