@@ -170,7 +170,9 @@ void Form123::buildRows()
         row.check->setAutoFillBackground(true);
         QPalette pal = row.check->palette();
         pal.setColor(QPalette::Window, rowBack);
+        pal.setColor(QPalette::Button, rowBack);
         row.check->setPalette(pal);
+        row.check->setBackgroundRole(QPalette::Window);
         tab->place(def.tab, row.check, 120, def.top, 5535, 375);
         if (def.dot != Dot::None) {
             row.dot = new QLabel(page);

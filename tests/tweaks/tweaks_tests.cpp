@@ -331,11 +331,13 @@ TEST_F(TweakWindow, InformationLabelsShowTheirWindows)
 TEST_F(TweakWindow, ClosingEndsThisInstanceAndItsWindowsOnly)
 {
     // Another copy of the program, running beside this one.
-    QTemporaryDir bin;
-    const QString copy = bin.filePath(QStringLiteral("tweakorvane"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+    QTemporaryDir config;
     QProcess other;
-    other.start(copy, {QStringLiteral("30")});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    other.setProcessEnvironment(env);
+    other.start(binDir() + QStringLiteral("/tweakorvane"), {});
     ASSERT_TRUE(other.waitForStarted());
     window->terminator = [](const QString& name) { orv::shell::terminateByExeName(name); };
 
