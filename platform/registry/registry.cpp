@@ -11,7 +11,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -241,13 +243,19 @@ long mutate(const QString& file, const std::function<long(Tree&, bool& changed)>
     return ERROR_SUCCESS;
 }
 
+// A known root and a well-formed path: 0, else the code that refuses them.
+long checkKey(Hkey root, const QString& path, QStringList* parts)
+{
+    if (std::find(std::begin(kRootOrder), std::end(kRootOrder), root) == std::end(kRootOrder))
+        return ERROR_INVALID_HANDLE;
+    return splitPath(path, parts) ? ERROR_SUCCESS : ERROR_BAD_PATHNAME;
+}
+
 long readTree(const QString& file, Tree& t, Hkey root, const QString& path, Node** key, QString* error = nullptr)
 {
-    if (!t.root(root))
-        return ERROR_INVALID_HANDLE;
     QStringList parts;
-    if (!splitPath(path, &parts))
-        return ERROR_BAD_PATHNAME;
+    if (const long rc = checkKey(root, path, &parts))
+        return rc;
     if (const long rc = load(file, t, error))
         return rc;
     *key = find(t, root, parts);
@@ -276,12 +284,9 @@ long Store::createKey(Hkey root, const QString& path, bool* created)
 {
     if (created)
         *created = false;
-    Tree probe;
-    if (!probe.root(root))
-        return ERROR_INVALID_HANDLE;
     QStringList parts;
-    if (!splitPath(path, &parts))
-        return ERROR_BAD_PATHNAME;
+    if (const long rc = checkKey(root, path, &parts))
+        return rc;
     return mutate(file_, [&](Tree& t, bool& changed) {
         make(t, root, parts, &changed);
         if (created)
@@ -292,12 +297,9 @@ long Store::createKey(Hkey root, const QString& path, bool* created)
 
 long Store::deleteKey(Hkey root, const QString& path)
 {
-    Tree probe;
-    if (!probe.root(root))
-        return ERROR_INVALID_HANDLE;
     QStringList parts;
-    if (!splitPath(path, &parts))
-        return ERROR_BAD_PATHNAME;
+    if (const long rc = checkKey(root, path, &parts))
+        return rc;
     if (parts.isEmpty())
         return ERROR_ACCESS_DENIED; // a root stays
     return mutate(file_, [&](Tree& t, bool& changed) {
@@ -317,12 +319,9 @@ long Store::deleteKey(Hkey root, const QString& path)
 
 long Store::deleteValue(Hkey root, const QString& path, const QString& name)
 {
-    Tree probe;
-    if (!probe.root(root))
-        return ERROR_INVALID_HANDLE;
     QStringList parts;
-    if (!splitPath(path, &parts))
-        return ERROR_BAD_PATHNAME;
+    if (const long rc = checkKey(root, path, &parts))
+        return rc;
     return mutate(file_, [&](Tree& t, bool& changed) {
         Node* key = find(t, root, parts);
         if (!key)
@@ -376,12 +375,9 @@ long Store::queryValue(Hkey root, const QString& path, const QString& name, Valu
 
 long Store::setValue(Hkey root, const QString& path, const Value& value)
 {
-    Tree probe;
-    if (!probe.root(root))
-        return ERROR_INVALID_HANDLE;
     QStringList parts;
-    if (!splitPath(path, &parts))
-        return ERROR_BAD_PATHNAME;
+    if (const long rc = checkKey(root, path, &parts))
+        return rc;
     if (!validName(value.name))
         return ERROR_INVALID_PARAMETER;
     return mutate(file_, [&](Tree& t, bool& changed) {
