@@ -297,6 +297,11 @@ bool FloatingItems::freeHoldsLiftedPixels() const
     return freeCut_ && !form_.PicFreeSelect->isHidden() && !toolState().FreePasted;
 }
 
+bool FloatingItems::freeSourceIntact() const
+{
+    return !freeCut_ && !freeDragged_ && !form_.PicFreeSelect->isHidden() && !toolState().FreePasted;
+}
+
 void FloatingItems::followZoom(double ratio)
 {
     if (!std::isfinite(ratio) || ratio <= 0 || ratio == 1)
@@ -380,6 +385,7 @@ void FloatingItems::PicFreeSelect_MouseDown()
         form_.PicMerge->setPicture(form_.Pic1BU->image());
         showPicture();
     }
+    freeDragged_ = true;
     grab(form_.PicFreeSelect, form_.SelectpicX, form_.SelectpicY, form_.TimerFS);
 }
 

@@ -53,7 +53,18 @@ public:
     void rectTaken() { rectSourcePending_ = true; }
     // A lasso was just made floating; `cut`: its pixels left a hole in
     // Pic1BU, so dropping it would lose them.
-    void freeTaken(bool cut) { freeCut_ = cut; }
+    void freeTaken(bool cut)
+    {
+        freeCut_ = cut;
+        freeDragged_ = false;
+    }
+    // The floating rectangle was taken from the picture and not dragged
+    // yet; a Cut, Paste or Select none ends that.
+    bool rectSourcePending() const { return rectSourcePending_; }
+    void rectDropped() { rectSourcePending_ = false; }
+    // The floating free-form selection still lies over its own pixels in
+    // the picture ("Copy and drag", neither dragged nor pasted).
+    bool freeSourceIntact() const;
     // The floating free-form selection holds pixels that are no longer in
     // the picture beneath it ("Cut and drag", not pasted).
     bool freeHoldsLiftedPixels() const;
@@ -97,6 +108,7 @@ private:
     CanvasContext* view_;
     bool rectSourcePending_ = false;
     bool freeCut_ = false;
+    bool freeDragged_ = false;
 };
 
 // Copies the selection rectangle (SelectLeft, SelectTop, Selectwidth,

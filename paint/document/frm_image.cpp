@@ -638,7 +638,13 @@ bool frmImage::stepTo(bool forward)
         FitToPicture(*this);
         Picsize();
     } else {
+        // The view takes the snapshot's size at this zoom: stretched into
+        // the old view, the tools would draw off their target.
+        const double w = PicMerge->width() * factor, h = PicMerge->height() * factor;
+        geo::resize(PicBG, w, h);
+        geo::resize(Image1, w, h);
         Image1->setPicture(PicMerge->image());
+        Picsize();
     }
     return true;
 }
@@ -652,7 +658,8 @@ void frmImage::CheckChanged()
 {
     // Unchanged: at the first state, or without any state and no change
     // since (its snapshot could not be written).
-    if (!unsnapshottedChange_ && (history_.atFirstSnapshot() || history_.count() == 0))
+    const bool neverSaved = unsavedNew && AFCurfile.isEmpty();
+    if (!neverSaved && !unsnapshottedChange_ && (history_.atFirstSnapshot() || history_.count() == 0))
         return;
     using orv::forms::MsgAnswer;
     const MsgAnswer a = orv::forms::msgBox(

@@ -57,6 +57,9 @@ public:
     int SelectpicX = 0, SelectpicY = 0;
     QString AFCurfile;             // the picture's file; empty when never saved
     bool alreadysaved = false;     // true right after a save
+    // A picture that exists nowhere else (pasted as a new image): closing
+    // asks while it has no file, even at its first state.
+    bool unsavedNew = false;
 
     // Per-window state of the canvas tools.
     bool RulersShown = false;

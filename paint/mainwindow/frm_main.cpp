@@ -2,7 +2,9 @@
 
 #include "mainwindow/color_panel.h"
 #include "mainwindow/command_state.h"
+#include "mainwindow/edit_commands.h"
 #include "mainwindow/frm_prefs.h"
+#include "mainwindow/frm_text.h"
 #include "mainwindow/icons.h"
 #include "mainwindow/image_operations.h"
 #include "mainwindow/settings_table.h"
@@ -22,6 +24,7 @@
 #include "png_file.h"
 
 #include "about.h"
+#include "clipboard/clipboard.h"
 #include "files/files.h"
 #include "forms/picture_box.h"
 #include "forms/ui_services.h"
@@ -106,6 +109,21 @@ private:
     frmMain& main_;
 };
 
+// ---- the Edit commands' view of this window ---------------------------------
+
+class frmMain::EditHost : public EditCommandsHost {
+public:
+    explicit EditHost(frmMain& main) : main_(main) {}
+    frmImage* activeImage() override { return main_.activeForm(); }
+    frmImage* newImageWindow() override { return NewImageWindowFor(); }
+    QWidget* frameWindow() override { return &main_; }
+    void setCutCopyEnabled(bool on) override { main_.setCutCopyEnabled(on); }
+    void setSelectNoneEnabled(bool on) override { main_.mnuEditSelectNone->setEnabled(on); }
+
+private:
+    frmMain& main_;
+};
+
 // ---- the panel values the canvas reads --------------------------------------
 
 class frmMain::PanelSettings : public zuvov::ToolSettings {
@@ -164,6 +182,8 @@ frmMain::frmMain(std::unique_ptr<InstanceLock> lock)
 
     fileHost_ = std::make_unique<FileHost>(*this);
     fileCommands_ = std::make_unique<FileCommands>(*fileHost_);
+    editHost_ = std::make_unique<EditHost>(*this);
+    editCommands_ = std::make_unique<EditCommands>(*editHost_);
     panelSettings_ = std::make_unique<PanelSettings>(*this);
 
     buildMenus();
@@ -179,7 +199,7 @@ frmMain::frmMain(std::unique_ptr<InstanceLock> lock)
     });
     connect(&zoomMenus(), &ZoomMenus::changed, this, &frmMain::syncZoomMenus);
     syncZoomMenus();
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { clipboardKnown_ = false; });
+    connect(ToolSettings->cmdClear, &orv::XpBs::Click, this, [this] { editCommands_->ClearClipboard(); });
 
     handOffPath_ = handOffFilePath();
     // What the shell shows for Help is owned by the About box, made hidden
@@ -308,6 +328,12 @@ void frmMain::buildMenus()
     connect(mnuFileExit, &QAction::triggered, this, [this] { fileCommands_->Exit(); });
     connect(mnuEditUndo, &QAction::triggered, this, &frmMain::mnuEditUndo_Click);
     connect(mnuEditRedo, &QAction::triggered, this, &frmMain::mnuEditRedo_Click);
+    connect(mnuEditCut, &QAction::triggered, this, [this] { editCommands_->Cut(); });
+    connect(mnuEditCopy, &QAction::triggered, this, [this] { editCommands_->Copy(); });
+    connect(mnuEditPaste, &QAction::triggered, this, [this] { editCommands_->Paste(); });
+    connect(mnuEditPasteNew, &QAction::triggered, this, [this] { editCommands_->PasteNew(); });
+    connect(mnuEditSelectAll, &QAction::triggered, this, [this] { editCommands_->SelectAll(); });
+    connect(mnuEditSelectNone, &QAction::triggered, this, [this] { editCommands_->SelectNone(); });
     connect(mnuViewToolbar, &QAction::triggered, this, [this](bool on) { Toolbar4->setVisible(on); });
     connect(mnuViewColorBox, &QAction::triggered, this, [this](bool on) { ColTB->setVisible(on); });
     connect(mnuViewSettingsBar, &QAction::triggered, this, [this](bool on) { ToolSettings->setVisible(on); });
@@ -501,13 +527,8 @@ void frmMain::Timer1_Timer()
     if (closing_)
         return;
 
-    if (!clipboardKnown_) {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        clipboardHasBitmap_ = data && data->hasImage();
-        clipboardKnown_ = true;
-    }
     CommandInputs in;
-    in.clipboardHasBitmap = clipboardHasBitmap_;
+    in.clipboardHasBitmap = orv::clipboard::clipboard().hasImage();
     in.imageCount = toolState().ImageCount;
     if (frmImage* f = activeForm()) {
         in.selectionShown = !f->PicSelect->isHidden() || !f->PicFreeSelect->isHidden();
@@ -567,17 +588,8 @@ void frmMain::mnuFileClose_Click() { fileCommands_->Close(); }
 void frmMain::mnuFileSave_Click() { fileCommands_->Save(); }
 void frmMain::mnuFileSaveAs_Click() { fileCommands_->SaveAs(); }
 
-void frmMain::mnuEditUndo_Click()
-{
-    if (frmImage* f = activeForm())
-        f->UndoStep();
-}
-
-void frmMain::mnuEditRedo_Click()
-{
-    if (frmImage* f = activeForm())
-        f->RedoStep();
-}
+void frmMain::mnuEditUndo_Click() { editCommands_->Undo(); }
+void frmMain::mnuEditRedo_Click() { editCommands_->Redo(); }
 
 void frmMain::mnuZoomInX_Click(int index)
 {
@@ -646,6 +658,13 @@ void frmMain::options_Click()
     p.activateWindow();
 }
 
+frmText& frmMain::textDialog()
+{
+    if (!text_)
+        text_ = new frmText([this] { return activeForm(); }, this);
+    return *text_;
+}
+
 frmPrefs& frmMain::prefs()
 {
     if (!prefs_)
@@ -681,7 +700,10 @@ void frmMain::mainToolbar_Click(int button)
         if (frmImage* f = activeForm())
             f->curpoly = true;
         break;
-    case 21: break; // the text tool's window is not part of this program yet
+    case 21:
+        if (activeForm())
+            textDialog().showText();
+        break;
     case 22: orv::ShellOpen(orv::files::programFolder() + QStringLiteral("/paintorvanehelpnl.chm")); break;
     case 23: about_Click(); break;
     default:
@@ -773,8 +795,11 @@ void frmMain::Unload()
         ops->closeWindow(OperationWindow::frmFiltBrow);
         ops->closeWindow(OperationWindow::frmAddBord);
         ops->closeWindow(OperationWindow::frmBWiz);
-        ops->closeWindow(OperationWindow::frmImgprops);
     }
+    if (text_)
+        text_->close();
+    if (ImageOperations* ops = imageOperations())
+        ops->closeWindow(OperationWindow::frmImgprops);
     if (prefs_)
         prefs_->close();
 

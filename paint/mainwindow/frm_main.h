@@ -28,7 +28,9 @@ class QToolBar;
 namespace zuvov {
 
 class ColorPanel;
+class EditCommands;
 class FileCommands;
+class frmText;
 class ToolPanel;
 class frmPrefs;
 
@@ -112,6 +114,9 @@ public:
     // How modal dialogs of the File commands run (tests answer them).
     void setModalRunner(std::function<void(QDialog&)> runner) { modalRunner_ = std::move(runner); }
     FileCommands& fileCommands() { return *fileCommands_; }
+    EditCommands& editCommands() { return *editCommands_; }
+    // The text tool's window, created hidden when there is none.
+    frmText& textDialog();
 
     // ---- MainWindowServices ----------------------------------------------
     void showImageWindow(frmImage& window) override;
@@ -137,6 +142,7 @@ protected:
 
 private:
     class FileHost;
+    class EditHost;
     class PanelSettings;
 
     void buildMenus();
@@ -151,14 +157,15 @@ private:
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<FileHost> fileHost_;
     std::unique_ptr<FileCommands> fileCommands_;
+    std::unique_ptr<EditHost> editHost_;
+    std::unique_ptr<EditCommands> editCommands_;
+    QPointer<frmText> text_;
     std::unique_ptr<PanelSettings> panelSettings_;
     std::function<void(QDialog&)> modalRunner_;
     QPointer<frmPrefs> prefs_;
     QString startFile_;
     bool startFileFlag_ = false;
     QString handOffPath_;
-    bool clipboardKnown_ = false;
-    bool clipboardHasBitmap_ = false;
     bool inHandOff_ = false;
     bool closing_ = false;
     bool deferFirstImage_ = false;
