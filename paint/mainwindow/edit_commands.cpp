@@ -240,7 +240,11 @@ void EditCommands::SelectAll()
     w->SelectTop = 0;
     w->Selectwidth = vw / f;
     w->Selectheight = vh / f;
-    CopySelection(*w, w->PicMerge, w->SelHolder);
+    // CopySelection of the whole picture: the holder takes the picture as
+    // it stands, without a copy of its own until one of them is drawn on.
+    w->SelHolder->setPicture(w->PicMerge->image());
+    if (FloatingItems* floating = floatingOf(*w))
+        floating->rectTaken();
     geo::place(w->SelectImage, 0, 0, vw, vh);
     w->SelectImage->setPicture(w->SelHolder->image());
     geo::place(w->PicSelectShape, 0, 0, vw, vh);

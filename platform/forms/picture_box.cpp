@@ -126,6 +126,12 @@ void PictureBox::rebuildImage(bool keepDrawings) const
         return;
     }
     const QSize sz(std::max(width(), 1), std::max(height(), 1));
+    if (!keepDrawings && !stretched_ && picture_.size() == sz && picture_.format() == QImage::Format_RGB32) {
+        // An opaque Picture that covers the box is the whole image: share
+        // it (the first drawing copies it) instead of filling and painting.
+        surface_.setImage(picture_);
+        return;
+    }
     QImage next(sz, QImage::Format_RGB32);
     if (next.isNull()) {
         // Too big to hold: no surface rather than a crash; drawing on a
