@@ -144,6 +144,8 @@ void frmText::showText()
     orv::SetOnTop(this, orv::kOnTopTrue);
     show();
     raise();
+    activateWindow();
+    rtftext->setFocus();
 }
 
 void frmText::Form_Load()
