@@ -1,7 +1,7 @@
 #include "mainwindow/edit_commands.h"
 
-#include "document/canvas_tool.h"
-#include "document/floating_items.h"
+#include "canvas/canvas_tool.h"
+#include "canvas/floating_items.h"
 #include "document/frm_image.h"
 #include "document/geometry.h"
 #include "document/main_window_services.h"

@@ -8,8 +8,8 @@
 #include "mainwindow/frm_text.h"
 #include "mainwindow/tool_panel.h"
 
-#include "document/canvas_tool.h"
-#include "document/floating_items.h"
+#include "canvas/canvas_tool.h"
+#include "canvas/floating_items.h"
 #include "document/geometry.h"
 
 #include "check.h"
