@@ -1,6 +1,7 @@
 #include "tweaks/ice_cream.h"
 
 #include "about.h"
+#include "fonts.h"
 #include "forms/ui_services.h"
 #include "tweaks/pictures.h"
 #include "tweaks/tweak_table.h"
@@ -27,6 +28,7 @@ frmIceCreamParlor::frmIceCreamParlor(Store store, QWidget* parent)
     setWindowTitle(kTitle);
     setWindowIcon(QPixmap::fromImage(orv::programIcon(orv::Program::Tweak)));
     setAttribute(Qt::WA_DeleteOnClose);
+    setFont(orv::classicFont(QStringLiteral("MS Sans Serif"), 8.25));
     setFixedSize(orv::units::twipsToPixels(QSize(5085, 465)));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
