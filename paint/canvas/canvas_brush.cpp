@@ -1,6 +1,7 @@
 #include "canvas/canvas_brush.h"
 
-#include "document/frm_image.h"
+#include "forms/picture_box.h"
+#include "forms/stretch_image.h"
 #include "document/tool_settings.h"
 #include "document/tool_state.h"
 
@@ -103,7 +104,7 @@ private:
             brushDeltas(s.brushMode(), s.brushIntensity(), s.txtRed(), s.txtGreen(), s.txtBlue());
         const double f = c.factor();
         const int cx = int(std::floor(x / f)), cy = int(std::floor(y / f));
-        const QRect box = ColorSpray(c.form().PicMerge->surface(), cx, cy, d, s.brushRadius(), s.brushSteps());
+        const QRect box = ColorSpray(c.PicMerge().surface(), cx, cy, d, s.brushRadius(), s.brushSteps());
         if (!box.isEmpty())
             c.touched(box);
     }

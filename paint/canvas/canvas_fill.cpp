@@ -2,18 +2,13 @@
 
 #include "canvas/tool_pointers.h"
 
-#include "document/frm_image.h"
-#include "document/geometry.h"
 #include "document/main_window_services.h"
 #include "document/tool_settings.h"
 #include "document/tool_state.h"
-#include "document/zoom.h"
 
 #include "basic/basic.h"
 #include "forms/picture_box.h"
 #include "gdi/gdi.h"
-
-#include <QScrollBar>
 
 #include <cmath>
 
@@ -53,7 +48,7 @@ public:
     {
         const double f = c.factor();
         const int px = intPx(x + kFillTipX, f), py = intPx(y + kFillTipY, f);
-        orv::forms::PictureBox& picture = *c.form().PicMerge;
+        orv::forms::PictureBox& picture = c.PicMerge();
         const OleColor seed = picture.dc().GetPixel(px, py);
         // The view shows the picture again at the frame's refresh.
         c.releaseView();
@@ -87,7 +82,7 @@ public:
     {
         MainWindowServices& mw = mainWindow();
         const OleColor color = mw.previewColor();
-        c.form().curdrawcolor = color;
+        c.curdrawcolor() = color;
         mw.setCurrentColor(color);
         mw.txtRGB(color);
         mw.writeColorLabel(color);
@@ -115,23 +110,11 @@ public:
 private:
     static void step(CanvasContext& c, double x, double y, bool in)
     {
-        frmImage& w = c.form();
         ToolState& ts = toolState();
         // The pressed spot's share of the view, kept across the step.
-        ts.ScrollRatioV = (geo::Height(w.Image1) + 1) / (y + 1);
-        ts.ScrollRatioH = (geo::Width(w.Image1) + 1) / (x + 1);
-        ZoomStep(w, in);
-        w.drawrulers();
-        w.Picsize();
-        auto value = [](QScrollBar* bar, double ratio) {
-            if (!std::isfinite(ratio) || ratio <= 0)
-                return 0;
-            return orv::basic::toIntClamped(std::floor(bar->maximum() / ratio), 0, bar->maximum());
-        };
-        if (!w.VS->isHidden())
-            w.setVSValue(value(w.VS, ts.ScrollRatioV));
-        if (!w.HS->isHidden())
-            w.setHSValue(value(w.HS, ts.ScrollRatioH));
+        ts.ScrollRatioV = (c.viewHeight() + 1) / (y + 1);
+        ts.ScrollRatioH = (c.viewWidth() + 1) / (x + 1);
+        c.zoomStep(in, ts.ScrollRatioV, ts.ScrollRatioH);
     }
 };
 

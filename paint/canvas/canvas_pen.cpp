@@ -1,6 +1,7 @@
 #include "canvas/canvas_pen.h"
 
-#include "document/frm_image.h"
+#include "forms/picture_box.h"
+#include "forms/stretch_image.h"
 #include "document/shape_control.h"
 #include "document/tool_settings.h"
 #include "document/tool_state.h"
@@ -33,21 +34,20 @@ protected:
     // The last point becomes the image pixel under a view position.
     static void anchor(CanvasContext& c, double x, double y)
     {
-        c.form().sx = imagePx(x, c.factor());
-        c.form().sy = imagePx(y, c.factor());
+        c.sx() = imagePx(x, c.factor());
+        c.sy() = imagePx(y, c.factor());
     }
 
     // A stroke's move: the dot at the new point for a round tip, the segment
     // from the last point offset by the tip, and the new point kept.
     static void strokeTo(CanvasContext& c, double x, double y, bool dot, orv::OleColor color, TipOffsets o = {})
     {
-        frmImage& w = c.form();
         const int px = imagePx(x, c.factor()), py = imagePx(y, c.factor());
         if (dot)
             c.pset(px, py, color);
-        c.line(w.sx + o.x1, w.sy + o.y1, px + o.x2, py + o.y2, color);
-        w.sx = px;
-        w.sy = py;
+        c.line(c.sx() + o.x1, c.sy() + o.y1, px + o.x2, py + o.y2, color);
+        c.sx() = px;
+        c.sy() = py;
     }
 };
 
@@ -55,22 +55,21 @@ class PenTool : public LineTools {
 public:
     bool press(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
         const double f = c.factor();
         const int tip = toolState().PenTip;
         const TipOffsets o = tipOffsets(tip, tip == 0 ? 0 : c.settings().tipLength());
-        w.TipX1 = o.x1;
-        w.TipY1 = o.y1;
-        w.TipX2 = o.x2;
-        w.TipY2 = o.y2;
+        c.tip(0) = o.x1;
+        c.tip(1) = o.y1;
+        c.tip(2) = o.x2;
+        c.tip(3) = o.y2;
         if (tip < 1 || tip > 4) {
             anchor(c, x, y);
             // The dot shows with the first move or the release.
-            c.pset(w.sx, w.sy, w.curdrawcolor);
+            c.pset(c.sx(), c.sy(), c.curdrawcolor());
             return false;
         }
         // At the press the tip spans L view pixels each way.
-        c.line((x + w.TipX1) / f, (y + w.TipY1) / f, (x + w.TipX2) / f, (y + w.TipY2) / f, w.curdrawcolor);
+        c.line((x + c.tip(0)) / f, (y + c.tip(1)) / f, (x + c.tip(2)) / f, (y + c.tip(3)) / f, c.curdrawcolor());
         anchor(c, x, y);
         return true;
     }
@@ -78,9 +77,8 @@ public:
     bool move(CanvasContext& c, double x, double y) override
     {
         // On moves the tip offsets are image pixels.
-        frmImage& w = c.form();
         const int tip = toolState().PenTip;
-        strokeTo(c, x, y, tip < 1 || tip > 4, w.curdrawcolor, {w.TipX1, w.TipY1, w.TipX2, w.TipY2});
+        strokeTo(c, x, y, tip < 1 || tip > 4, c.curdrawcolor(), {c.tip(0), c.tip(1), c.tip(2), c.tip(3)});
         return true;
     }
 };
@@ -90,14 +88,13 @@ public:
     bool press(CanvasContext& c, double x, double y) override
     {
         anchor(c, x, y);
-        frmImage& w = c.form();
-        c.pset(w.sx, w.sy, w.PicMerge->backColor());
+        c.pset(c.sx(), c.sy(), c.PicMerge().backColor());
         return true;
     }
 
     bool move(CanvasContext& c, double x, double y) override
     {
-        strokeTo(c, x, y, true, c.form().PicMerge->backColor());
+        strokeTo(c, x, y, true, c.PicMerge().backColor());
         return true;
     }
 };
@@ -115,20 +112,18 @@ public:
     bool press(CanvasContext& c, double x, double y) override
     {
         anchor(c, x, y);
-        frmImage& w = c.form();
-        w.Line1->setLine(x, y, x, y);
-        w.Line1->show();
+        c.Line1().setLine(x, y, x, y);
+        c.Line1().show();
         return true;
     }
 
-    bool move(CanvasContext& c, double x, double y) override { return stretchBand(c.form().Line1, x, y); }
+    bool move(CanvasContext& c, double x, double y) override { return stretchBand(&c.Line1(), x, y); }
 
     void release(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
-        w.Line1->setLine(w.Line1->X1(), w.Line1->Y1(), x, y);
-        w.Line1->hide();
-        c.line(w.sx, w.sy, imagePx(x, c.factor()), imagePx(y, c.factor()), w.curdrawcolor);
+        c.Line1().setLine(c.Line1().X1(), c.Line1().Y1(), x, y);
+        c.Line1().hide();
+        c.line(c.sx(), c.sy(), imagePx(x, c.factor()), imagePx(y, c.factor()), c.curdrawcolor());
     }
 };
 
@@ -136,27 +131,25 @@ class PolylineTool : public LineTools {
 public:
     bool press(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
         const double f = c.factor();
-        if (w.curpoly) {
+        if (c.curpoly()) {
             anchor(c, x, y);
-            w.curpoly = false;
+            c.curpoly() = false;
         }
-        w.Line1->setLine(w.sx * f, w.sy * f, x, y);
-        w.Line1->show();
+        c.Line1().setLine(c.sx() * f, c.sy() * f, x, y);
+        c.Line1().show();
         return true;
     }
 
-    bool move(CanvasContext& c, double x, double y) override { return stretchBand(c.form().Line1, x, y); }
+    bool move(CanvasContext& c, double x, double y) override { return stretchBand(&c.Line1(), x, y); }
 
     void release(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
-        w.Line1->hide();
+        c.Line1().hide();
         const int px = imagePx(x, c.factor()), py = imagePx(y, c.factor());
-        c.line(w.sx, w.sy, px, py, w.curdrawcolor);
-        w.sx = px;
-        w.sy = py;
+        c.line(c.sx(), c.sy(), px, py, c.curdrawcolor());
+        c.sx() = px;
+        c.sy() = py;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "canvas/canvas_shapes.h"
 
-#include "document/frm_image.h"
+#include "forms/picture_box.h"
+#include "forms/stretch_image.h"
 #include "document/geometry.h"
 #include "document/shape_control.h"
 #include "document/tool_settings.h"
@@ -25,33 +26,31 @@ public:
 
     bool press(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
         const double f = c.factor();
-        w.sx = imagePx(x, f);
-        w.sy = imagePx(y, f);
+        c.sx() = imagePx(x, f);
+        c.sy() = imagePx(y, f);
         const int kind = toolState().ShapeKind;
         if (kind == Circle || kind == Oval) {
-            w.Line1->setLine(w.sx * f, w.sy * f, x, y);
-            w.Line1->show();
+            c.Line1().setLine(c.sx() * f, c.sy() * f, x, y);
+            c.Line1().show();
         } else {
-            geo::place(w.ShSquare, w.sx * f, w.sy * f, 0, 0);
-            w.ShSquare->show();
+            geo::place(&c.ShSquare(), c.sx() * f, c.sy() * f, 0, 0);
+            c.ShSquare().show();
         }
         return true;
     }
 
     bool move(CanvasContext& c, double xd, double yd) override
     {
-        frmImage& w = c.form();
         const int kind = toolState().ShapeKind;
         if (kind == Circle || kind == Oval) {
-            w.Line1->setLine(w.Line1->X1(), w.Line1->Y1(), xd, yd);
-            w.Line1->show();
+            c.Line1().setLine(c.Line1().X1(), c.Line1().Y1(), xd, yd);
+            c.Line1().show();
             return true;
         }
         // The anchor in view pixels, compared in single precision.
         const float f = float(c.factor());
-        const float a = float(w.sx) * f, b = float(w.sy) * f;
+        const float a = float(c.sx()) * f, b = float(c.sy()) * f;
         const float x = float(xd), y = float(yd);
         float left, width, top, height;
         if (a >= x) {
@@ -71,20 +70,19 @@ public:
             top = b;
             height = y - b;
         }
-        geo::place(w.ShSquare, left, top, width, height);
+        geo::place(&c.ShSquare(), left, top, width, height);
         return true;
     }
 
     void release(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
         orv::gdi::DC& dc = c.dc();
         const ToolSettings& s = c.settings();
         const double f = c.factor();
         const int X = imagePx(x, f), Y = imagePx(y, f);
         const int kind = toolState().ShapeKind;
         const bool filled = s.filled();
-        const orv::OleColor color = w.curdrawcolor;
+        const orv::OleColor color = c.curdrawcolor();
         const int pen = filled ? 1 : s.outlineWidth();
         dc.setBrushStyle(orv::gdi::BS_HOLLOW);
         dc.setPenWidth(pen);
@@ -92,32 +90,32 @@ public:
         QRectF drawn;
         switch (kind) {
         case Square: {
-            QWidget* band = w.ShSquare;
+            QWidget* band = &c.ShSquare();
             band->hide();
             // From the rubber band's geometry, not truncated.
-            const double l = (geo::Left(band) - geo::Left(w.Image1)) / f;
-            const double t = (geo::Top(band) - geo::Top(w.Image1)) / f;
+            const double l = (geo::Left(band) - geo::Left(&c.Image1())) / f;
+            const double t = (geo::Top(band) - geo::Top(&c.Image1())) / f;
             const double r = l + geo::Width(band) / f, b = t + geo::Height(band) / f;
             dc.Line(l, t, r, b, color, box);
             drawn = QRectF(QPointF(l, t), QPointF(r, b));
             break;
         }
         case Rectangle:
-            w.ShSquare->hide();
-            dc.Line(w.sx, w.sy, X, Y, color, box);
-            drawn = QRectF(QPointF(w.sx, w.sy), QPointF(X, Y)).normalized();
+            c.ShSquare().hide();
+            dc.Line(c.sx(), c.sy(), X, Y, color, box);
+            drawn = QRectF(QPointF(c.sx(), c.sy()), QPointF(X, Y)).normalized();
             break;
         case Circle: {
-            const float dy = float(w.sy - Y), dx = float(w.sx - X);
+            const float dy = float(c.sy() - Y), dx = float(c.sx() - X);
             const float r = std::sqrt(dy * dy + dx * dx);
             if (filled) {
                 dc.setBrushStyle(orv::gdi::BS_SOLID);
                 dc.setBrushColor(color);
             }
-            dc.Circle(w.sx, w.sy, r, color);
+            dc.Circle(c.sx(), c.sy(), r, color);
             dc.setBrushStyle(orv::gdi::BS_HOLLOW);
-            w.Line1->hide();
-            drawn = QRectF(w.sx - r, w.sy - r, 2 * r, 2 * r);
+            c.Line1().hide();
+            drawn = QRectF(c.sx() - r, c.sy() - r, 2 * r, 2 * r);
             break;
         }
         case Oval: {
@@ -127,19 +125,19 @@ public:
             }
             dc.setPenColor(color);
             // A box dragged up or left is drawn normalised.
-            const int l = std::min(w.sx, X), t = std::min(w.sy, Y), r = std::max(w.sx, X), b = std::max(w.sy, Y);
+            const int l = std::min(c.sx(), X), t = std::min(c.sy(), Y), r = std::max(c.sx(), X), b = std::max(c.sy(), Y);
             dc.Ellipse(l, t, r, b);
             dc.setBrushStyle(orv::gdi::BS_HOLLOW);
-            w.Line1->hide();
+            c.Line1().hide();
             drawn = QRectF(QPointF(l, t), QPointF(r, b));
             break;
         }
         default:
-            w.ShSquare->hide();
-            w.Line1->hide();
+            c.ShSquare().hide();
+            c.Line1().hide();
             break;
         }
-        const QRect area = drawn.toAlignedRect() | QRect(w.sx, w.sy, 1, 1) | QRect(X, Y, 1, 1);
+        const QRect area = drawn.toAlignedRect() | QRect(c.sx(), c.sy(), 1, 1) | QRect(X, Y, 1, 1);
         c.touched(area.adjusted(-pen - 2, -pen - 2, pen + 2, pen + 2));
         dc.setPenWidth(s.drawThickness());
     }

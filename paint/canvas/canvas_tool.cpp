@@ -11,6 +11,10 @@
 #include "document/tool_settings.h"
 #include "document/tool_state.h"
 
+#include "document/zoom.h"
+
+#include "basic/basic.h"
+
 #include <QScrollBar>
 
 #include <algorithm>
@@ -65,6 +69,51 @@ orv::OleColor pressDrawColor(orv::OleColor current, orv::OleColor back)
 // ---- context ---------------------------------------------------------------
 
 double CanvasContext::factor() const { return form_.factor; }
+
+orv::forms::PictureBox& CanvasContext::PicMerge() { return *form_.PicMerge; }
+orv::forms::PictureBox& CanvasContext::Pic1BU() { return *form_.Pic1BU; }
+orv::forms::PictureBox& CanvasContext::PicMask() { return *form_.PicMask; }
+orv::forms::PictureBox& CanvasContext::SelHolder() { return *form_.SelHolder; }
+orv::forms::StretchImage& CanvasContext::Image1() { return *form_.Image1; }
+ShapeControl& CanvasContext::ShSquare() { return *form_.ShSquare; }
+ShapeControl& CanvasContext::Line1() { return *form_.Line1; }
+ShapeControl& CanvasContext::SelectShape() { return *form_.SelectShape; }
+
+void CanvasContext::zoomStep(bool in, double ratioV, double ratioH)
+{
+    ZoomStep(form_, in);
+    form_.drawrulers();
+    form_.Picsize();
+    auto value = [](const QScrollBar* bar, double ratio) {
+        if (!std::isfinite(ratio) || ratio <= 0)
+            return 0;
+        return orv::basic::toIntClamped(std::floor(bar->maximum() / ratio), 0, bar->maximum());
+    };
+    if (!form_.VS->isHidden())
+        form_.setVSValue(value(form_.VS, ratioV));
+    if (!form_.HS->isHidden())
+        form_.setHSValue(value(form_.HS, ratioH));
+}
+
+double CanvasContext::viewWidth() const { return geo::Width(form_.Image1); }
+double CanvasContext::viewHeight() const { return geo::Height(form_.Image1); }
+
+void CanvasContext::Backup() { form_.Backup(); }
+
+int& CanvasContext::sx() { return form_.sx; }
+int& CanvasContext::sy() { return form_.sy; }
+orv::OleColor& CanvasContext::curdrawcolor() { return form_.curdrawcolor; }
+bool& CanvasContext::curpoly() { return form_.curpoly; }
+
+int& CanvasContext::tip(int index)
+{
+    switch (index) {
+    case 0: return form_.TipX1;
+    case 1: return form_.TipY1;
+    case 2: return form_.TipX2;
+    default: return form_.TipY2;
+    }
+}
 
 ToolSettings& CanvasContext::settings() const { return toolSettings(); }
 

@@ -33,20 +33,60 @@
 #include <map>
 #include <memory>
 
+namespace orv::forms {
+class PictureBox;
+class StretchImage;
+} // namespace orv::forms
+
 namespace zuvov {
 
 class frmImage;
 class FloatingItems;
+class ShapeControl;
 class ToolSettings;
 
-// What a tool may use of the frame while it handles an event.
+// The tools' door to their window: what a tool may use of it while it
+// handles an event. The drawing tools use nothing else; the selection
+// tools, which hand the whole window to the module procedures
+// (MakeSelection, CopySelection), still reach it through form().
 class CanvasContext {
 public:
     explicit CanvasContext(frmImage& form) : form_(form) {}
 
     frmImage& form() { return form_; }
-    double factor() const;
     ToolSettings& settings() const;
+
+    // ---- pictures and holders
+    orv::forms::PictureBox& PicMerge();   // the picture at 1:1
+    orv::forms::PictureBox& Pic1BU();     // the picture without a floating free-form selection
+    orv::forms::PictureBox& PicMask();    // the lasso mask
+    orv::forms::PictureBox& SelHolder();  // selected pixels at 1:1
+
+    // ---- the view and its rubber bands
+    orv::forms::StretchImage& Image1();
+    ShapeControl& ShSquare();
+    ShapeControl& Line1();
+    ShapeControl& SelectShape();
+
+    // ---- the zoom
+    double factor() const;
+    // One zoom level in or out (ZoomStep), the rulers redrawn and the view
+    // laid out; each shown bar then takes Int(its maximum / its ratio).
+    void zoomStep(bool in, double ratioV, double ratioH);
+    // The view's size in view pixels.
+    double viewWidth() const;
+    double viewHeight() const;
+
+    // ---- the history
+    void Backup();
+
+    // ---- the window's tool variables
+    int& sx();
+    int& sy();
+    orv::OleColor& curdrawcolor();
+    bool& curpoly();
+    // The pen's tip offsets (TipX1, TipY1, TipX2, TipY2).
+    int& tip(int index);
     // PicMerge's drawing state.
     orv::gdi::DC& dc();
 
