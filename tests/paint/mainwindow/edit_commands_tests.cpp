@@ -181,6 +181,37 @@ TEST_F(EditTest, CutAndCopyTakeOneToOnePixelsAndCutLeavesWhiteThatUndoRestores)
     EXPECT_EQ(pic(f, 50, 20), qRgb(0, 0, 0));
 }
 
+TEST_F(EditTest, FreeFormCutLeavesTheBackColourWhereTheLassoWasAndNoOutline)
+{
+    frmImage& f = window(40, 40, Qt::black);
+    toolState().CurTool = tool::FreeSelect;
+    auto lasso = [&] {
+        f.canvas().Image1_MouseDown(1, 0, 5, 5);
+        for (QPointF p : {QPointF(30, 5), QPointF(30, 30), QPointF(5, 30)})
+            f.canvas().Image1_MouseMove(1, 0, float(p.x()), float(p.y()));
+        f.canvas().Image1_MouseUp(1, 0, 5, 30);
+    };
+    lasso();
+    ASSERT_FALSE(f.PicFreeSelect->isHidden());
+    ASSERT_TRUE(toolState().FreeSelection);
+    main_->mainToolbar_Click(4);
+    EXPECT_TRUE(f.PicFreeSelect->isHidden());
+    EXPECT_EQ(board.image().pixel(10, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(pic(f, 15, 15), qRgb(255, 255, 255)); // the picture's back colour
+    EXPECT_EQ(pic(f, 35, 35), qRgb(0, 0, 0));
+    EXPECT_EQ(pic(f, 30, 17), pic(f, 36, 17)); // no outline left on the lasso's path
+    main_->mainToolbar_Click(7);
+    EXPECT_EQ(pic(f, 15, 15), qRgb(0, 0, 0));
+
+    // Copy drops the selection and brings the picture back untouched.
+    lasso();
+    board.clear();
+    main_->mainToolbar_Click(5); // Copy drops it and brings the picture back
+    EXPECT_TRUE(board.hasImage());
+    EXPECT_EQ(pic(f, 15, 15), qRgb(0, 0, 0));
+    EXPECT_EQ(pic(f, 30, 17), pic(f, 36, 17));
+}
+
 TEST_F(EditTest, SelectAllCoversThePictureAtEveryZoom)
 {
     frmImage& f = window(100, 50);
