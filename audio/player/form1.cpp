@@ -64,6 +64,10 @@ QTreeWidget* listView(QWidget* parent, const QStringList& columns)
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setAllColumnsShowFocus(true);
     t->setTextElideMode(Qt::ElideMiddle);
+    t->header()->setStretchLastSection(false);
+    t->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    t->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    t->header()->resizeSection(1, 64);
     return t;
 }
 
@@ -158,10 +162,8 @@ void Form1::buildControls()
 
     Playlist1 = listView(this, {QStringLiteral("Title"), QStringLiteral("len")});
     place(Playlist1, 120, 840, 8250, 3810);
-    Playlist1->header()->resizeSection(0, px(8250) - 70);
     cdplaylistW = listView(this, {QStringLiteral("Title"), QStringLiteral("len")});
     place(cdplaylistW, 120, 840, 8235, 3825);
-    cdplaylistW->header()->resizeSection(0, px(8235) - 70);
     cdplaylistW->hide();
     filename1 = listView(this, {QStringLiteral("Filename"), QStringLiteral("Length")});
     filename1->setGeometry(px(9000), px(9000), 100, 100);

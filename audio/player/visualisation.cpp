@@ -48,6 +48,9 @@ void specBits(const float* specFFT, std::vector<std::uint8_t>& bits)
 
 void showSpecBits(gdi::Surface& box, const std::vector<std::uint8_t>& bits, const BitmapInfo& info)
 {
+    QRgb native[256];
+    for (int i = 0; i < 256; ++i)
+        native[i] = gdi::Surface::toNative(info.palette[std::size_t(i)]);
     // Row n of the picture (bottom first) lands on box row 119 - n.
     for (int n = 0; n < 119; ++n) {
         const int y = 119 - n;
@@ -56,7 +59,7 @@ void showSpecBits(gdi::Surface& box, const std::vector<std::uint8_t>& bits, cons
         QRgb* row = box.scanLine(y);
         const int w = std::min(240, box.width());
         for (int x = 0; x < w; ++x)
-            row[x] = gdi::Surface::toNative(info.palette[bits[std::size_t(n * 240 + x)]]);
+            row[x] = native[bits[std::size_t(n * 240 + x)]];
     }
 }
 
@@ -103,10 +106,14 @@ void DrawVisBars(gdi::Surface& box, const gdi::Surface& visBar, const float* lev
         if (iw > 0 && ih > 0)
             gdi::bitBlt(box, rnd(x), rnd(y), iw, ih, &visBar, 1, srcY, gdi::SRCCOPY);
     };
+    // Each level's power once, not eight times.
+    double pw[255];
+    for (int j = 0; j < 255; ++j)
+        pw[j] = levels[j] > 0 ? std::pow(double(levels[j]), 0.75) : 0.0;
     for (int k = 1; k < 249; k += step) {
         double s = 0;
         for (int j = k - 1; j <= k + 6; ++j)
-            s += std::pow(double(std::max(0.0f, levels[j])), 0.75);
+            s += pw[j];
         const double x = k;
         switch (style) {
         case 2: {

@@ -45,7 +45,15 @@ void ClickPicture::mouseReleaseEvent(QMouseEvent* e)
         emit clicked();
 }
 
-PositionBar::PositionBar(QWidget* parent) : QWidget(parent) {}
+PositionBar::PositionBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+namespace {
+// The filled width the bar shows for a value.
+int fillWidth(qint64 value, qint64 max, int width)
+{
+    return max > 0 ? int((width - 4) * (double(value) / double(max))) : 0;
+}
+} // namespace
 
 bool PositionBar::setMax(qint64 m)
 {
@@ -61,8 +69,11 @@ bool PositionBar::setValue(qint64 v)
 {
     if (v < 0 || v > max_)
         return false;
+    // Repaint only when the fill moves by a pixel: the player sets the value on every tick.
+    const bool moved = fillWidth(v, max_, width()) != fillWidth(value_, max_, width());
     value_ = v;
-    update();
+    if (moved)
+        update();
     return true;
 }
 
@@ -72,8 +83,7 @@ void PositionBar::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QColor(24, 26, 32));
     p.setPen(QColor(90, 96, 110));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    const double f = max_ > 0 ? double(value_) / double(max_) : 0;
-    const int w = int((width() - 4) * f);
+    const int w = fillWidth(value_, max_, width());
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(120, 180, 250));
     g.setColorAt(1, QColor(40, 90, 200));
