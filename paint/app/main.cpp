@@ -3,6 +3,7 @@
 
 #include "mainwindow/frm_main.h"
 #include "mainwindow/handoff.h"
+#include "operations/paint_operations.h"
 
 #include <QApplication>
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "paintorvane: the path could not be handed to the running program\n");
         return 0;
     }
+    zuvov::PaintOperations operations;
+    zuvov::setImageOperations(&operations);
     zuvov::frmMain window(std::move(lock));
     window.setDeferFirstImage(true);
     if (!window.Load(commandLine))

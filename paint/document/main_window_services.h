@@ -22,9 +22,62 @@
 #include <QMdiArea>
 #include <QPointer>
 
+#include <cstdint>
+#include <vector>
+
 namespace zuvov {
 
 class frmImage;
+
+// The main window's progress bar Pb as the image operations drive it: a
+// maximum and a value in single precision (the minimum stays 0), and whether
+// it is shown. The bar on the screen counts in whole numbers.
+class ProgressBar {
+public:
+    virtual ~ProgressBar() = default;
+    virtual float Max() const = 0;
+    virtual void setMax(float max) = 0;
+    virtual float Value() const = 0;
+    virtual void setValue(float value) = 0;
+    virtual bool Visible() const = 0;
+    virtual void setVisible(bool visible) = 0;
+};
+
+// A progress bar without a widget that records every value it is given.
+class RecordingProgressBar : public ProgressBar {
+public:
+    float Max() const override { return max; }
+    void setMax(float m) override
+    {
+        max = m;
+        maxima.push_back(m);
+    }
+    float Value() const override { return value; }
+    void setValue(float v) override
+    {
+        value = v;
+        if (record)
+            values.push_back(v);
+    }
+    bool Visible() const override { return visible; }
+    void setVisible(bool v) override
+    {
+        visible = v;
+        visibility.push_back(v);
+    }
+    void clear()
+    {
+        values.clear();
+        maxima.clear();
+        visibility.clear();
+    }
+
+    float max = 100, value = 0;
+    bool visible = true;
+    bool record = true;
+    std::vector<float> values, maxima;
+    std::vector<bool> visibility;
+};
 
 class MainWindowServices {
 public:
@@ -65,6 +118,11 @@ public:
     // The colour dialog on the main window: the chosen colour, or -1 when
     // the user cancels (callers keep their colour then).
     virtual std::int32_t PickColor();
+
+    // The colour box's progress bar (ColTB.Pb) the image operations report on.
+    virtual ProgressBar& Pb() = 0;
+    // The main window itself, whose redrawing the quarter turns lock.
+    virtual QWidget* hWnd() = 0;
 };
 
 // The installed services (not owned); nullptr restores the standalone one.
@@ -93,6 +151,9 @@ public:
     void setCurrentColor(orv::OleColor c) override { current = c; }
     void txtRGB(orv::OleColor c) override { rgbBoxes = c; }
     void loadselected() override { ++collected; }
+    ProgressBar& Pb() override { return progress; }
+    // No window: nothing to lock.
+    QWidget* hWnd() override { return lockWindow; }
 
     // Marks `window` as the active one (what a click on it does in the MDI area).
     void activate(frmImage* window);
@@ -101,6 +162,8 @@ public:
     orv::OleColor preview = 0, colorLabel = 0, current = 0, rgbBoxes = 0;
     int collected = 0;
     int saveCalls = 0;
+    RecordingProgressBar progress;
+    QWidget* lockWindow = nullptr;
     QPointer<frmImage> lastSaved;
 
 private:

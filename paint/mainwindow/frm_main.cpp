@@ -761,6 +761,14 @@ void frmMain::txtRGB(orv::OleColor c) { ColTB->txtRGB(c); }
 void frmMain::loadselected() { ColTB->loadselected(); }
 std::int32_t frmMain::PickColor() { return ColTB->PickColor(); }
 
+ProgressBar& frmMain::Pb()
+{
+    if (!pb_)
+        pb_ = std::make_unique<WidgetProgressBar>(ColTB->Pb);
+    return *pb_;
+}
+
+
 // ---- shutdown -------------------------------------------------------------------
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -135,6 +135,8 @@ public:
     void setCurrentColor(orv::OleColor c) override;
     void txtRGB(orv::OleColor c) override;
     void loadselected() override;
+    ProgressBar& Pb() override;
+    QWidget* hWnd() override { return this; }
     std::int32_t PickColor() override;
 
 protected:
@@ -171,6 +173,7 @@ private:
     bool deferFirstImage_ = false;
     int ticks_ = 0;
     QList<QAction*> windowListActions_;
+    std::unique_ptr<ProgressBar> pb_;
 };
 
 } // namespace zuvov

@@ -5,9 +5,34 @@
 // implementation registers itself the items are present and follow the
 // command state, and a click does nothing.
 
+#include "document/main_window_services.h"
+
+#include <QPointer>
+
+#include <QProgressBar>
+
 namespace zuvov {
 
 class frmImage;
+
+// Pb over the colour box's progress bar widget: the single-precision
+// numbers are kept, the widget shows them rounded to its whole steps, a
+// maximum of 0 or below as an empty bar.
+class WidgetProgressBar : public ProgressBar {
+public:
+    explicit WidgetProgressBar(QProgressBar* bar) : bar_(bar) {}
+    float Max() const override { return max_; }
+    void setMax(float max) override;
+    float Value() const override { return value_; }
+    void setValue(float value) override;
+    bool Visible() const override;
+    void setVisible(bool visible) override;
+
+private:
+    void show();
+    QPointer<QProgressBar> bar_;
+    float max_ = 100, value_ = 0;
+};
 
 // The menu commands the operations carry out, on the active image window.
 enum class ImageCommand {

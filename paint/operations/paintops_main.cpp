@@ -1,0 +1,133 @@
+// paintops: one Image-menu command on a picture file, run through the
+// program's own command code on an offscreen image window, the result saved
+// as a 24-bit BMP.
+//
+//   paintops COMMAND IN OUT [LEVEL]
+//
+// COMMAND: fliph flipv rot90 rot180 rot270 incred incgreen incblue redred
+// redgreen redblue, or an effect by its list text in lower case (sharpen,
+// blur, diffuse, greyscale, invert, brighter, darker, outline, emboss,
+// pixelate) with LEVEL (default: the lowest of the effect's range).
+// The peak resident size before and after the command goes to stderr.
+
+#include "operations/frm_filt_brow.h"
+#include "operations/paint_operations.h"
+#include "operations/pixel_effects.h"
+
+#include "document/frm_image.h"
+#include "document/main_window_services.h"
+#include "document/tool_state.h"
+
+#include "picture/picture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QSlider>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+long statusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: paintops COMMAND IN OUT [LEVEL]\n"
+                 "  COMMAND: fliph flipv rot90 rot180 rot270 incred incgreen incblue redred redgreen redblue\n"
+                 "           sharpen blur diffuse greyscale invert brighter darker outline emboss pixelate\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 4 || args.size() > 5)
+        return usage();
+    const QString command = args[1].toLower();
+    using zuvov::ImageCommand;
+    const std::map<QString, ImageCommand> commands = {
+        {"fliph", ImageCommand::FlipH},          {"flipv", ImageCommand::FlipV},
+        {"rot90", ImageCommand::Rotate90},       {"rot180", ImageCommand::Rotate180},
+        {"rot270", ImageCommand::Rotate270},     {"incred", ImageCommand::IncreaseRed},
+        {"incgreen", ImageCommand::IncreaseGreen}, {"incblue", ImageCommand::IncreaseBlue},
+        {"redred", ImageCommand::ReduceRed},     {"redgreen", ImageCommand::ReduceGreen},
+        {"redblue", ImageCommand::ReduceBlue},
+    };
+    int effect = -1;
+    for (int i = 0; i < zuvov::kEffectCount; ++i)
+        if (command == QString::fromLatin1(zuvov::effectName(i)).toLower())
+            effect = i;
+    const auto found = commands.find(command);
+    if (found == commands.end() && effect < 0)
+        return usage();
+    bool levelOk = true;
+    const int level = args.size() == 5 ? args[4].toInt(&levelOk) : 0;
+    if (!levelOk)
+        return usage();
+
+    QString error;
+    const QImage picture = orv::picture::loadPicture(args[2], &error);
+    if (picture.isNull()) {
+        std::fprintf(stderr, "paintops: %s: %s\n", qPrintable(args[2]), qPrintable(error));
+        return 1;
+    }
+
+    zuvov::StandaloneMainWindow main;
+    zuvov::setMainWindowServices(&main);
+    zuvov::PaintOperations ops;
+    zuvov::setImageOperations(&ops);
+    bool answered = true;
+    ops.setModalRunner([&](QDialog& dialog) {
+        auto* browser = qobject_cast<zuvov::frmFiltBrow*>(&dialog);
+        if (!browser) {
+            answered = false;
+            dialog.reject();
+            return;
+        }
+        browser->FiltList->setCurrentRow(effect);
+        if (level > 0)
+            browser->Slider1->setValue(level);
+        browser->cmdApply_Click();
+    });
+
+    zuvov::frmImage* form = zuvov::NewImageWindowFor();
+    if (!form)
+        return 1;
+    form->PicMerge->setPicture(picture.convertToFormat(QImage::Format_RGB32));
+    zuvov::FitToPicture(*form);
+    form->Picsize();
+    form->Backup();
+
+    const long before = statusKb("VmRSS");
+    ops.run(effect >= 0 ? ImageCommand::FiltBrow : found->second, form);
+    const long peak = statusKb("VmHWM");
+    std::fprintf(stderr, "resident before the command: %ld kB\npeak resident: %ld kB\n", before, peak);
+    if (!answered)
+        return 1;
+
+    const auto written = orv::picture::savePicture(form->PicMerge->image(), args[3]);
+    delete form;
+    if (!written.ok) {
+        std::fprintf(stderr, "paintops: %s: %s\n", qPrintable(args[3]), qPrintable(written.error));
+        return 1;
+    }
+    return 0;
+}
