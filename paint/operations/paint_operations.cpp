@@ -79,7 +79,7 @@ void PaintOperations::mnuFlip(frmImage& f, bool horizontal)
     // The picture beneath a floating free-form selection would come back
     // unturned with its later commit: it is laid down first.
     CommitFloatingFree(f);
-    f.picsource->setPicture(f.PicMerge->image());
+    CopyToPicsource(f);
     Surface turned;
     FlipPicture(turned, Surface(f.picsource->image()), horizontal);
     f.PicMerge->setAutoSize(true);
@@ -92,7 +92,7 @@ void PaintOperations::mnuRotate180(frmImage& f)
 {
     CommitFloatingFree(f);
     for (bool horizontal : {false, true}) {
-        f.picsource->setPicture(f.PicMerge->image());
+        CopyToPicsource(f);
         Surface turned;
         FlipPicture(turned, Surface(f.picsource->image()), horizontal);
         f.PicMerge->setAutoSize(true);
@@ -106,7 +106,7 @@ void PaintOperations::mnuQuarterTurn(frmImage& f, double angle)
 {
     const orv::forms::UpdateLock lock(mainWindow().hWnd());
     CommitFloatingFree(f);
-    f.picsource->setPicture(f.PicMerge->image());
+    CopyToPicsource(f);
     Surface turned;
     RotatePicture(Surface(f.picsource->image()), turned, angle);
     f.PicMerge->setAutoSize(true);

@@ -9,7 +9,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zuvov {
 
@@ -38,7 +46,13 @@ inline QRgb compose(int r, int g, int b)
 // The packed colour number (blue * 65536 + green * 256 + red).
 inline std::int32_t packed(QRgb p) { return static_cast<std::int32_t>(Surface::fromNative(p) & 0xFFFFFFu); }
 
-inline int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Nearest integer, halves to even, as the default rounding mode does it: the
+// sum's low bits are the rounded value (|v| well below 2^51).
+inline int roundEven(double v)
+{
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+    return static_cast<int>((v + kShift) - kShift);
+}
 
 void report(ProgressBar& pb, int x, double n)
 {
@@ -46,9 +60,71 @@ void report(ProgressBar& pb, int x, double n)
         pb.setValue(static_cast<float>(n));
 }
 
+// Result pictures live in buffers of our own, so that a picture nobody
+// needs any more can lend its pages (already in memory) to the next result
+// of the same byte size, whatever its shape: a fresh picture of a large size
+// costs more in page faults than the routine costs in work.
+struct PixelBuffer {
+    std::unique_ptr<QRgb[]> pixels;
+    size_t count = 0;
+};
+// Every live buffer by its first pixel, so a picture can be traced back.
+std::map<const uchar*, std::weak_ptr<PixelBuffer>>& buffers()
+{
+    static std::map<const uchar*, std::weak_ptr<PixelBuffer>> table;
+    return table;
+}
+void releaseBuffer(void* info) { delete static_cast<std::shared_ptr<PixelBuffer>*>(info); }
+
+QImage wrap(const std::shared_ptr<PixelBuffer>& buffer, const QSize& size)
+{
+    auto* keep = new std::shared_ptr<PixelBuffer>(buffer);
+    return QImage(reinterpret_cast<uchar*>(buffer->pixels.get()), size.width(), size.height(),
+                  size.width() * static_cast<int>(sizeof(QRgb)), QImage::Format_RGB32, releaseBuffer, keep);
+}
+
+QImage& scratch()
+{
+    static QImage spare;
+    return spare;
+}
+
 QImage newImage(int w, int h)
 {
-    QImage img(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+    const QSize size(std::max(w, 1), std::max(h, 1));
+    const size_t count = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height());
+    QImage spare = std::move(scratch());
+    scratch() = QImage();
+    auto& table = buffers();
+    for (auto it = table.begin(); it != table.end();)
+        it = it->second.expired() ? table.erase(it) : std::next(it);
+    if (!spare.isNull() && spare.isDetached()) {
+        if (spare.size() == size && spare.format() == QImage::Format_RGB32)
+            return spare;
+        const auto found = table.find(spare.constBits());
+        if (found != table.end()) {
+            std::shared_ptr<PixelBuffer> buffer = found->second.lock();
+            spare = QImage(); // the buffer is ours alone now
+            if (buffer && buffer.use_count() == 1 && buffer->count == count)
+                return wrap(buffer, size);
+        }
+    }
+    auto buffer = std::make_shared<PixelBuffer>();
+    buffer->pixels.reset(new (std::nothrow) QRgb[count]);
+    if (!buffer->pixels)
+        return QImage();
+    buffer->count = count;
+    table[reinterpret_cast<const uchar*>(buffer->pixels.get())] = buffer;
+    return wrap(buffer, size);
+}
+
+QImage copyOf(const QImage& src)
+{
+    QImage img = newImage(src.width(), src.height());
+    if (img.isNull() || src.isNull())
+        return img;
+    for (int y = 0; y < src.height(); ++y)
+        std::memcpy(img.scanLine(y), src.constScanLine(y), sizeof(QRgb) * static_cast<size_t>(src.width()));
     return img;
 }
 
@@ -60,6 +136,28 @@ std::vector<const QRgb*> rowsOf(const QImage& img)
     return rows;
 }
 
+std::vector<QRgb*> writableRowsOf(QImage& img)
+{
+    std::vector<QRgb*> rows(static_cast<size_t>(img.height()));
+    for (int y = 0; y < img.height(); ++y)
+        rows[static_cast<size_t>(y)] = reinterpret_cast<QRgb*>(img.scanLine(y));
+    return rows;
+}
+
+// d[i] = s[w - 1 - i].
+void reverseRow(const QRgb* s, QRgb* d, int w)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= w; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + w - 4 - i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_shuffle_epi32(v, 0x1B));
+    }
+#endif
+    for (; i < w; ++i)
+        d[i] = s[w - 1 - i];
+}
+
 // The result becomes the picture of both (target first, then work).
 void commit(const QImage& result, Surface& work, Surface& target)
 {
@@ -67,36 +165,81 @@ void commit(const QImage& result, Surface& work, Surface& target)
     work.setImage(result);
 }
 
-// One pass over the picture in strips of columns. Pixels inside `inside`
-// take f(x, y) (unless spared as key), all others keep their value; the
-// progress is base + x after each strip, for x up to `lastReported`.
+// Threads for a pass over w x h pixels: small pictures stay on one.
+int threadsFor(int w, int h)
+{
+    if (static_cast<long long>(w) * h < (1 << 18))
+        return 1;
+    const unsigned hw = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(hw, 1u, 8u));
+}
+
+// Runs rows(y0, y1) (y1 exclusive) over every row, in shares on a few
+// threads; the calling thread does the first share band by band and reports
+// the done fraction of the whole through progress(), 1 at the end. The rows
+// of different calls never overlap, and rows() touches no shared state.
+template <class Rows, class Progress>
+void inBands(int w, int h, const Rows& rows, const Progress& progress)
+{
+    const int n = threadsFor(w, h);
+    const int share = n > 1 ? (h + n - 1) / n : h;
+    std::vector<std::thread> others;
+    for (int k = 1; k < n; ++k) {
+        const int y0 = k * share, y1 = std::min(h, y0 + share);
+        if (y0 < y1)
+            others.emplace_back([&rows, y0, y1] { rows(y0, y1); });
+    }
+    const int mine = std::min(share, h);
+    for (int ys = 0; ys < mine; ys += kStrip) {
+        const int ye = std::min(mine, ys + kStrip);
+        rows(ys, ye);
+        progress(static_cast<double>(ye) / std::max(mine, 1));
+    }
+    for (std::thread& t : others)
+        t.join();
+    progress(1.0);
+}
+
+// One pass over the picture in bands of rows (the pixels of a row lie
+// together in memory). Pixels inside `inside` take f(x, y, p) (unless
+// spared as key), all others keep their value. While it runs the bar shows
+// base + the share of `lastReported` done, and base + lastReported at the
+// end, as a pass column by column would.
 template <class F>
 void stripPass(const QImage& src, QImage& dst, const QRect& inside, bool spareKey, ProgressBar& pb, double base,
                int lastReported, F f)
 {
     const int w = src.width(), h = src.height();
-    for (int xs = 0; xs < w; xs += kStrip) {
-        const int xe = std::min(w, xs + kStrip) - 1;
-        const int ix0 = std::max(xs, inside.left()), ix1 = std::min(xe, inside.right());
-        for (int y = 0; y < h; ++y) {
-            const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            auto* d = reinterpret_cast<QRgb*>(dst.scanLine(y));
+    const int ix0 = std::max(0, inside.left()), ix1 = std::min(w - 1, inside.right());
+    const std::vector<const QRgb*> in = rowsOf(src);
+    const std::vector<QRgb*> out = writableRowsOf(dst);
+    auto rows = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const QRgb* s = in[static_cast<size_t>(y)];
+            QRgb* d = out[static_cast<size_t>(y)];
             if (y < inside.top() || y > inside.bottom() || ix0 > ix1) {
-                std::memcpy(d + xs, s + xs, sizeof(QRgb) * static_cast<size_t>(xe - xs + 1));
+                std::memcpy(d, s, sizeof(QRgb) * static_cast<size_t>(w));
                 continue;
             }
-            for (int x = xs; x < ix0; ++x)
+            for (int x = 0; x < ix0; ++x)
                 d[x] = s[x];
-            for (int x = ix0; x <= ix1; ++x) {
-                const QRgb p = s[x];
-                d[x] = spareKey && isKey(p) ? p : f(x, y, p);
+            if (spareKey) {
+                for (int x = ix0; x <= ix1; ++x) {
+                    const QRgb p = s[x];
+                    d[x] = isKey(p) ? p : f(x, y, p);
+                }
+            } else {
+                for (int x = ix0; x <= ix1; ++x)
+                    d[x] = f(x, y, s[x]);
             }
-            for (int x = ix1 + 1; x <= xe; ++x)
+            for (int x = ix1 + 1; x < w; ++x)
                 d[x] = s[x];
         }
-        const int at = std::min(xe, lastReported);
+    };
+    inBands(w, h, rows, [&](double done) {
+        const int at = static_cast<int>(lastReported * done);
         report(pb, at, base + at);
-    }
+    });
 }
 
 // The channel-array frame: maximum, LoadPixels, the pass, value 0, commit.
@@ -118,6 +261,8 @@ void channelEffect(Surface& work, Surface& target, ProgressBar& pb, double maxim
 }
 
 } // namespace
+
+void offerScratch(QImage image) { scratch() = std::move(image); }
 
 const char* effectName(int index)
 {
@@ -145,12 +290,9 @@ PixelTable& PixArray()
 void LoadPixels(const Surface& picture, ProgressBar& pb)
 {
     PixArray().load(picture.image());
-    // The channels are read where they lie; the bar shows the columns done.
+    // The channels are read where they lie: every column is there at once.
     const int w = picture.width();
-    for (int xs = 0; xs < w; xs += kStrip) {
-        const int xe = std::min(w, xs + kStrip) - 1;
-        report(pb, xe, xe);
-    }
+    report(pb, w - 1, w - 1);
 }
 
 void WhiteRules(int r, int g, int b, int& R, int& G, int& B)
@@ -231,17 +373,26 @@ void FiltBlur(Surface& work, Surface& target, ProgressBar& pb, int level, bool s
         if (y < d)
             d = y;
         int sr = 0, sg = 0, sb = 0;
-        for (int yy : {y - d, y, y + d}) {
-            if (yy >= h)
-                continue; // the zero row
-            const QRgb* row = rows[static_cast<size_t>(yy)];
-            for (int xx : {x - d, x, x + d}) {
-                if (xx >= w)
-                    continue; // the zero column
-                const QRgb q = row[xx];
-                sr += red(q);
-                sg += green(q);
-                sb += blue(q);
+        auto add = [&](QRgb q) {
+            sr += red(q);
+            sg += green(q);
+            sb += blue(q);
+        };
+        if (x + d < w && y + d < h) {
+            for (const QRgb* row : {rows[static_cast<size_t>(y - d)], rows[static_cast<size_t>(y)],
+                                    rows[static_cast<size_t>(y + d)]}) {
+                add(row[x - d]);
+                add(row[x]);
+                add(row[x + d]);
+            }
+        } else {
+            for (int yy : {y - d, y, y + d}) {
+                if (yy >= h)
+                    continue; // the zero row
+                const QRgb* row = rows[static_cast<size_t>(yy)];
+                for (int xx : {x - d, x, x + d})
+                    if (xx < w) // else the zero column
+                        add(row[xx]);
             }
         }
         return compose(tenth[static_cast<size_t>(sr)], tenth[static_cast<size_t>(sg)], tenth[static_cast<size_t>(sb)]);
@@ -297,28 +448,44 @@ void FiltDiffuse(Surface& work, Surface& target, ProgressBar& pb, int level, boo
     const int w = work.width(), h = work.height();
     pb.setMax(static_cast<float>(h - 3));
     const QImage src = work.image();
-    QImage result = src.copy();
-    if (!result.isNull()) {
-        const std::vector<const QRgb*> rows = rowsOf(src);
+    QImage result = copyOf(src);
+    if (!result.isNull() && !src.isNull()) {
+        const std::vector<const QRgb*> in = rowsOf(src);
+        const std::vector<QRgb*> out = writableRowsOf(result);
         const int lastY = h - 3, lastX = w - 3;
+        // Two draws per pixel, rows top to bottom, each left to right: a
+        // band of rows starts where the draws of the rows above it end.
+        const RandomState start = randomState();
+        const unsigned long long perRow = lastX >= 1 ? 2ull * static_cast<unsigned long long>(lastX) : 0;
         auto clip = [](int c) { return c > 240 ? 200 : c; };
-        for (int y = 1; y <= lastY; ++y) {
-            auto* d = reinterpret_cast<QRgb*>(result.scanLine(y));
-            const QRgb* own = rows[static_cast<size_t>(y)];
-            for (int x = 1; x <= lastX; ++x) {
-                const float u1 = Rnd();
-                const float u2 = Rnd();
-                const int dx = roundEven(level * static_cast<double>(u1));
-                const int dy = roundEven(level * static_cast<double>(u2));
-                const int sx = x + dx, sy = y + dy;
-                // Outside the picture the read gives -1: three bytes of 255.
-                const QRgb q = (sx < w && sy < h) ? rows[static_cast<size_t>(sy)][sx] : 0xFFFFFFFFu;
-                if (spareKey && isKey(own[x]))
-                    continue;
-                d[x] = compose(clip(red(q)), clip(green(q)), clip(blue(q)));
+        auto rows = [&](int y0, int y1) {
+            const int first = std::max(y0, 1), last = std::min(y1 - 1, lastY);
+            if (first > last)
+                return;
+            RandomState state = randomJump(start, perRow * static_cast<unsigned long long>(first - 1));
+            for (int y = first; y <= last; ++y) {
+                QRgb* d = out[static_cast<size_t>(y)];
+                const QRgb* own = in[static_cast<size_t>(y)];
+                for (int x = 1; x <= lastX; ++x) {
+                    const float u1 = static_cast<float>(nextRandomBits(state)) / 16777216.0f;
+                    const float u2 = static_cast<float>(nextRandomBits(state)) / 16777216.0f;
+                    const int sx = x + roundEven(level * static_cast<double>(u1));
+                    const int sy = y + roundEven(level * static_cast<double>(u2));
+                    if (spareKey && isKey(own[x]))
+                        continue;
+                    // Outside the picture the read gives -1: three bytes of 255.
+                    const QRgb q = (sx >= 0 && sy >= 0 && sx < w && sy < h) ? in[static_cast<size_t>(sy)][sx]
+                                                                              : 0xFFFFFFFFu;
+                    d[x] = compose(clip(red(q)), clip(green(q)), clip(blue(q)));
+                }
             }
-            report(pb, y, y);
-        }
+        };
+        inBands(w, h, rows, [&](double done) {
+            const int at = static_cast<int>(lastY * done);
+            report(pb, at, at);
+        });
+        if (lastY >= 1)
+            setRandomState(randomJump(start, perRow * static_cast<unsigned long long>(lastY)));
     }
     pb.setValue(0);
     if (!result.isNull())
@@ -332,26 +499,30 @@ void FiltOutline(Surface& work, Surface& target, ProgressBar& pb, int level, boo
     const QImage src = target.image();
     QImage result = newImage(w, h);
     if (!result.isNull() && !src.isNull()) {
-        const std::vector<const QRgb*> rows = rowsOf(src);
+        const std::vector<const QRgb*> in = rowsOf(src);
+        const std::vector<QRgb*> out = writableRowsOf(result);
         const double threshold = static_cast<double>(level) * level * level;
-        for (int xs = 0; xs < w; xs += kStrip) {
-            const int xe = std::min(w, xs + kStrip) - 1;
-            for (int y = 0; y < h; ++y) {
-                const QRgb* s = rows[static_cast<size_t>(y)];
-                auto* d = reinterpret_cast<QRgb*>(result.scanLine(y));
-                for (int x = xs; x <= xe; ++x) {
+        auto rows = [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const QRgb* s = in[static_cast<size_t>(y)];
+                const QRgb* up = y >= 1 ? in[static_cast<size_t>(y - 1)] : nullptr;
+                QRgb* d = out[static_cast<size_t>(y)];
+                for (int x = 0; x < w; ++x) {
                     QRgb v = kWhite;
-                    if (x >= 1 && y >= 1) {
+                    if (x >= 1 && up) {
                         const std::int32_t t = packed(s[x]);
-                        if (std::abs(static_cast<double>(t) - packed(rows[static_cast<size_t>(y - 1)][x])) > threshold
+                        if (std::abs(static_cast<double>(t) - packed(up[x])) > threshold
                             || std::abs(static_cast<double>(t) - packed(s[x - 1])) > threshold)
                             v = 0xFF000000u;
                     }
                     d[x] = spareKey && isKey(s[x]) ? s[x] : v;
                 }
             }
-            report(pb, xe, xe);
-        }
+        };
+        inBands(w, h, rows, [&](double done) {
+            const int at = static_cast<int>((w - 1) * done);
+            report(pb, at, at);
+        });
     }
     pb.setValue(0);
     if (!result.isNull())
@@ -365,17 +536,22 @@ void FiltInvert(Surface& work, Surface& target, bool spareKey)
     QImage result = newImage(w, h);
     if (result.isNull() || src.isNull())
         return;
-    for (int y = 0; y < h; ++y) {
-        const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        auto* d = reinterpret_cast<QRgb*>(result.scanLine(y));
-        if (spareKey) {
-            for (int x = 0; x < w; ++x)
-                d[x] = isKey(s[x]) ? s[x] : (s[x] ^ 0x00FFFFFFu) | 0xFF000000u;
-        } else {
-            for (int x = 0; x < w; ++x)
-                d[x] = (s[x] ^ 0x00FFFFFFu) | 0xFF000000u;
+    const std::vector<const QRgb*> in = rowsOf(src);
+    const std::vector<QRgb*> out = writableRowsOf(result);
+    auto rows = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const QRgb* s = in[static_cast<size_t>(y)];
+            QRgb* d = out[static_cast<size_t>(y)];
+            if (spareKey) {
+                for (int x = 0; x < w; ++x)
+                    d[x] = isKey(s[x]) ? s[x] : (s[x] ^ 0x00FFFFFFu) | 0xFF000000u;
+            } else {
+                for (int x = 0; x < w; ++x)
+                    d[x] = (s[x] ^ 0x00FFFFFFu) | 0xFF000000u;
+            }
         }
-    }
+    };
+    inBands(w, h, rows, [](double) {});
     commit(result, work, target);
 }
 
@@ -385,7 +561,7 @@ void FiltPixelate(Surface& work, Surface& target, ProgressBar& pb, int level, bo
     const int L = std::max(level, 1);
     pb.setMax(static_cast<float>(L + w));
     const QImage src = work.image();
-    QImage result = target.image().copy();
+    QImage result = copyOf(target.image());
     if (result.isNull() || src.isNull() || w < 1 || h < 1) {
         pb.setValue(0);
         return;
@@ -464,8 +640,7 @@ void FlipPicture(Surface& destination, const Surface& source, bool horizontal)
     for (int y = 0; y < h; ++y) {
         auto* d = reinterpret_cast<QRgb*>(result.scanLine(y));
         if (horizontal) {
-            const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            std::reverse_copy(s, s + w, d);
+            reverseRow(reinterpret_cast<const QRgb*>(src.constScanLine(y)), d, w);
         } else {
             std::memcpy(d, src.constScanLine(h - 1 - y), sizeof(QRgb) * static_cast<size_t>(w));
         }
@@ -481,29 +656,33 @@ void RotatePicture(const Surface& source, Surface& destination, double angle)
     if (result.isNull() || src.isNull())
         return;
     const bool clockwise = std::lround(angle) % 360 != 270;
-    const std::vector<const QRgb*> rows = rowsOf(src);
+    const std::vector<const QRgb*> in = rowsOf(src);
+    const std::vector<QRgb*> out = writableRowsOf(result);
     // Tiles keep both the reads and the writes within a few cache lines.
-    constexpr int kTile = 64;
-    const int dw = h, dh = w;
-    for (int ty = 0; ty < dh; ty += kTile) {
-        const int ty1 = std::min(dh, ty + kTile);
-        for (int tx = 0; tx < dw; tx += kTile) {
-            const int tx1 = std::min(dw, tx + kTile);
-            for (int y = ty; y < ty1; ++y) {
-                auto* d = reinterpret_cast<QRgb*>(result.scanLine(y));
-                if (clockwise) {
-                    // 90: (x', y') takes (y', H - 1 - x').
-                    for (int x = tx; x < tx1; ++x)
-                        d[x] = rows[static_cast<size_t>(h - 1 - x)][y];
-                } else {
-                    // 270: (x', y') takes (W - 1 - y', x').
-                    const int sx = w - 1 - y;
-                    for (int x = tx; x < tx1; ++x)
-                        d[x] = rows[static_cast<size_t>(x)][sx];
+    constexpr int kTile = 32;
+    const int dw = h;
+    auto rows = [&](int y0, int y1) {
+        for (int ty = y0; ty < y1; ty += kTile) {
+            const int ty1 = std::min(y1, ty + kTile);
+            for (int tx = 0; tx < dw; tx += kTile) {
+                const int tx1 = std::min(dw, tx + kTile);
+                for (int y = ty; y < ty1; ++y) {
+                    QRgb* d = out[static_cast<size_t>(y)];
+                    if (clockwise) {
+                        // 90: (x', y') takes (y', H - 1 - x').
+                        for (int x = tx; x < tx1; ++x)
+                            d[x] = in[static_cast<size_t>(h - 1 - x)][y];
+                    } else {
+                        // 270: (x', y') takes (W - 1 - y', x').
+                        const int sx = w - 1 - y;
+                        for (int x = tx; x < tx1; ++x)
+                            d[x] = in[static_cast<size_t>(x)][sx];
+                    }
                 }
             }
         }
-    }
+    };
+    inBands(h, w, rows, [](double) {});
     destination.setImage(result);
 }
 

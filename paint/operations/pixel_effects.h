@@ -29,6 +29,10 @@ using orv::gdi::Surface;
 // The key colour of the free-form selection (red 160, green 148, blue 136).
 inline constexpr orv::OleColor SelectionKey = 0x008894A0u;
 
+// Offers a picture nobody needs any more for the next routine to draw its
+// result into (taken only when nothing else holds it by then).
+void offerScratch(QImage image);
+
 // The effects in the browser's order (FiltIndex).
 enum FiltIndexes {
     FiltSharpenIndex = 0, FiltBlurIndex, FiltDiffuseIndex, FiltGreyscaleIndex, FiltInvertIndex,

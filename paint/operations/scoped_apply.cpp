@@ -54,11 +54,20 @@ const QImage& ScopeWork::result() const
     return target.image();
 }
 
+void CopyToPicsource(frmImage& form)
+{
+    QImage previous = form.picsource->picture();
+    form.picsource->setPicture(form.PicMerge->image());
+    offerScratch(std::move(previous));
+}
+
 ScopeWork PrepareScope(frmImage& form, Family family)
 {
     ScopeWork w;
     w.scope = ScopeOf(form);
     w.family = family;
+    if (w.scope == Scope::WholeImage)
+        CopyToPicsource(form);
     // The copy shares the pixels; each routine draws its result anew.
     const QImage source = w.scope == Scope::WholeImage ? form.PicMerge->image() : form.SelHolder->image();
     w.work.setImage(source);
@@ -72,8 +81,9 @@ void FinishScope(frmImage& form, ScopeWork& w)
 {
     const QImage result = w.result();
     if (w.scope == Scope::WholeImage) {
+        // picsource keeps the copy S2 gave it; the next command offers it
+        // back for its result.
         form.PicMerge->setPicture(result);
-        form.picsource->setPicture(w.work.image());
     } else {
         form.SelHolder->setPicture(result);
         if (w.scope == Scope::Rectangle)

@@ -74,6 +74,10 @@ void SizeViewToPicture(frmImage& form);
 // (no undo state); false when none floats.
 bool CommitFloatingFree(frmImage& form);
 
+// S2 of the whole-image scope: picsource takes PicMerge's image; the
+// picture it held before is offered for the routine's result.
+void CopyToPicsource(frmImage& form);
+
 // Int(view / factor), robust against the factor's own rounding.
 int imagePixels(double view, double factor);
 
