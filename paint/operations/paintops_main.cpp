@@ -116,10 +116,17 @@ int main(int argc, char** argv)
     form->Picsize();
     form->Backup();
 
+    // The peak from here on: loading the file had its own.
+    {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+    }
     const long before = statusKb("VmRSS");
     ops.run(effect >= 0 ? ImageCommand::FiltBrow : found->second, form);
     const long peak = statusKb("VmHWM");
-    std::fprintf(stderr, "resident before the command: %ld kB\npeak resident: %ld kB\n", before, peak);
+    std::fprintf(stderr, "resident before the command: %ld kB\npeak resident: %ld kB\npicture: %lld kB\n", before,
+                 peak, static_cast<long long>(picture.width()) * picture.height() * 4 / 1024);
     if (!answered)
         return 1;
 
