@@ -74,16 +74,26 @@ void PaintOperations::closeWindow(OperationWindow window)
 
 // ---- flips and turns ------------------------------------------------------------
 
-void PaintOperations::mnuFlip(frmImage& f, bool horizontal)
+namespace {
+
+// picsource takes PicMerge's image, PicMerge the mirrored picture.
+void flipOnce(frmImage& f, bool horizontal)
 {
-    // The picture beneath a floating free-form selection would come back
-    // unturned with its later commit: it is laid down first.
-    CommitFloatingFree(f);
     CopyToPicsource(f);
     Surface turned;
     FlipPicture(turned, Surface(f.picsource->image()), horizontal);
     f.PicMerge->setAutoSize(true);
     f.PicMerge->setPicture(turned.image());
+}
+
+} // namespace
+
+void PaintOperations::mnuFlip(frmImage& f, bool horizontal)
+{
+    // The picture beneath a floating free-form selection would come back
+    // unturned with its later commit: it is laid down first.
+    CommitFloatingFree(f);
+    flipOnce(f, horizontal);
     ViewRefresh(f);
     f.Backup();
 }
@@ -91,13 +101,8 @@ void PaintOperations::mnuFlip(frmImage& f, bool horizontal)
 void PaintOperations::mnuRotate180(frmImage& f)
 {
     CommitFloatingFree(f);
-    for (bool horizontal : {false, true}) {
-        CopyToPicsource(f);
-        Surface turned;
-        FlipPicture(turned, Surface(f.picsource->image()), horizontal);
-        f.PicMerge->setAutoSize(true);
-        f.PicMerge->setPicture(turned.image());
-    }
+    flipOnce(f, false);
+    flipOnce(f, true);
     ViewRefresh(f);
     f.Backup();
 }
