@@ -156,3 +156,27 @@ TEST(Playlist, MoveWrapsShuffleKeepsEntriesClearKeepsCounters)
     EXPECT_EQ(f.tracknumberX, 2);
     EXPECT_EQ(f.Label3->text(), QStringLiteral("Playlist time: 01:00"));
 }
+
+TEST(Playlist, M3uInCp1252AndNoSoundServer)
+{
+    Player p;
+    Form1& f = p.start();
+    const QString m3u = p.dir.path() + QStringLiteral("/old.m3u");
+    QFile m(m3u);
+    m.open(QIODevice::WriteOnly);
+    m.write("/m/caf\xe9.mp3\n\n");
+    m.close();
+    f.ReadList(m3u, 0);
+    ASSERT_EQ(f.lists.count(), 2); // blank lines count, as the format has it
+    EXPECT_EQ(f.lists.path(1), QStringLiteral("/m/caf\u00e9.mp3"));
+
+    Player q;
+    q.engine.setInitFails(audio::err::driver);
+    Form1& g = q.start();
+    EXPECT_EQ(g.Titlelbl->text(), QStringLiteral("Can't Find a Free Sound Driver"));
+    q.addFile(QStringLiteral("a.wav"), 1);
+    g.Titlelbl->clear();
+    q.doubleClick(1);
+    EXPECT_EQ(g.Titlelbl->text(), QStringLiteral("Can't Find a Free Sound Driver"));
+    EXPECT_FALSE(g.filetimer.isActive());
+}

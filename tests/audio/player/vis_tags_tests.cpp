@@ -303,3 +303,26 @@ TEST(Seams, PopupsAndRegisteredWindows)
     f.listRightRelease(f.Playlist1, QPoint());
     EXPECT_FALSE(popped);
 }
+
+TEST(Id3Tags, AudiotagReadsAndWrites)
+{
+    const QString tool = QStringLiteral(ORVANE_TEST_BIN_DIR "/audiotag");
+    QTemporaryDir dir;
+    const QString mp3 = makeBytes(dir, QStringLiteral("t.mp3"), QByteArray(1000, 'a'));
+    auto run = [&](const QStringList& args, QString* out = nullptr) {
+        QProcess proc;
+        proc.start(tool, args);
+        proc.waitForFinished(20000);
+        if (out)
+            *out = QString::fromUtf8(proc.readAllStandardOutput());
+        return proc.exitCode();
+    };
+    EXPECT_EQ(run({mp3}), 1); // no tag yet
+    EXPECT_EQ(run({mp3, "--title", "T", "--artist", "A", "--year", "1999"}), 0);
+    QString out;
+    EXPECT_EQ(run({mp3}, &out), 0);
+    EXPECT_EQ(out, QStringLiteral("Title: T\nArtist: A\nAlbum: \nYear: 1999\nComment: \n"));
+    const QString wav = makeBytes(dir, QStringLiteral("t.wav"), QByteArray(300, 'w'));
+    EXPECT_EQ(run({wav, "--title", "T"}), 1);
+    EXPECT_EQ(QFileInfo(wav).size(), 300);
+}
