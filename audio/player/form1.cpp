@@ -228,12 +228,10 @@ void Form1::buildControls()
     VisBar = vis::makeVisBar();
 
     Label5 = label(this, QStringLiteral("Playlist:"), 3840, 5880, 900, 300, false);
-    Picture4 = new ClickPicture(art::transport(Glyph::ShowList, 20), this);
+    Picture4 = new ClickPicture(art::captionButton(QStringLiteral("Files"), px(705), px(300)), this);
     place(Picture4, 3840, 6240, 705, 300);
-    Picture4->setToolTip(QStringLiteral("Playlist"));
-    Picture3 = new ClickPicture(art::transport(Glyph::ShowCd, 20), this);
+    Picture3 = new ClickPicture(art::captionButton(QStringLiteral("CD"), px(705), px(300)), this);
     place(Picture3, 3840, 6600, 705, 300);
-    Picture3->setToolTip(QStringLiteral("Audio CD"));
     connect(Picture4, &ClickPicture::clicked, this, &Form1::showPlaylist);
     connect(Picture3, &ClickPicture::clicked, this, &Form1::showCdList);
 

@@ -157,8 +157,6 @@ QImage transport(Glyph glyph, int size, bool pressed)
         p.drawArc(QRectF(2.5 * u, 2.5 * u, 5 * u, 5 * u), 30 * 16, 300 * 16);
         break;
     }
-    case Glyph::ShowList:
-    case Glyph::ShowCd: break;
     }
     return img;
 }
@@ -245,6 +243,24 @@ QImage toolIcon(int index, int size)
         p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("i"));
         break;
     }
+    return img;
+}
+
+QImage captionButton(const QString& text, int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, QColor(110, 116, 130));
+    g.setColorAt(1, QColor(50, 54, 64));
+    p.setPen(QColor(30, 32, 38));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+    p.setPen(QColor(230, 236, 245));
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 7, QFont::Bold));
+    p.drawText(img.rect(), Qt::AlignCenter, text);
     return img;
 }
 

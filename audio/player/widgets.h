@@ -57,10 +57,12 @@ private:
 };
 
 namespace art {
-enum class Glyph { Prev, Play, Pause, Stop, Next, Minimise, Close, Reset, ShowList, ShowCd };
+enum class Glyph { Prev, Play, Pause, Stop, Next, Minimise, Close, Reset };
 QImage transport(Glyph g, int size, bool pressed = false);
 // The toolbar's twelve buttons, by position 0..11.
 QImage toolIcon(int index, int size);
+// A w x h button face with a short caption.
+QImage captionButton(const QString& text, int w, int h);
 QImage background(QSize size);
 } // namespace art
 
