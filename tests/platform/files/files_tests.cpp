@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -111,8 +112,11 @@ TEST(TempFiles, PrefixIsCutToThreeCharactersAndCannotLeaveTheFolder)
 {
     QTemporaryDir dir;
     const QString a = createTempFile(dir.path(), QStringLiteral("ABCDEF"));
-    EXPECT_TRUE(QFileInfo(a).fileName().startsWith(QStringLiteral("ABC")));
-    EXPECT_FALSE(QFileInfo(a).fileName().startsWith(QStringLiteral("ABCD")));
+    // Three characters of the prefix, then the hex number (which may itself start with "D").
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ABC([0-9A-F]{4}|[0-9A-F]{8})\\.tmp$"))
+                    .match(QFileInfo(a).fileName())
+                    .hasMatch())
+        << a.toStdString();
     const QString b = createTempFile(dir.path(), QStringLiteral("../x"));
     EXPECT_EQ(QFileInfo(b).absolutePath(), dir.path());
     const QString c = createTempFile(QString(), QStringLiteral("BI"));
