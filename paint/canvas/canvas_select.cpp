@@ -1,7 +1,7 @@
 #include "canvas/canvas_select.h"
 
-#include "canvas/floating_items.h"
-#include "document/frm_image.h"
+#include "forms/picture_box.h"
+#include "forms/stretch_image.h"
 #include "document/geometry.h"
 #include "document/main_window_services.h"
 #include "document/shape_control.h"
@@ -25,37 +25,37 @@ public:
 
     bool press(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
+        SelectionVars w = c.selection();
         const double f = c.factor();
         w.selecting = true;
         w.SelX = geo::pixel(snapped(x, f));
         w.SelY = geo::pixel(snapped(y, f));
-        w.sx = w.SelX;
-        w.sy = w.SelY;
-        geo::place(w.SelectShape, snapped(x, f), snapped(y, f), 0, 0);
-        w.SelectShape->show();
+        c.sx() = w.SelX;
+        c.sy() = w.SelY;
+        geo::place(&c.SelectShape(), snapped(x, f), snapped(y, f), 0, 0);
+        c.SelectShape().show();
         return true;
     }
 
     bool move(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
+        SelectionVars w = c.selection();
         const double f = c.factor();
         const double X = snapped(x, f), Y = snapped(y, f);
-        ShapeControl* band = w.SelectShape;
+        ShapeControl* band = &c.SelectShape();
         if (X > w.SelX) {
             geo::setWidth(band, X - w.SelX);
-            geo::setLeft(band, w.sx);
+            geo::setLeft(band, c.sx());
         } else {
             geo::setWidth(band, w.SelX - X);
-            geo::setLeft(band, geo::Left(w.Image1) + X);
+            geo::setLeft(band, geo::Left(&c.Image1()) + X);
         }
         if (Y > w.SelY) {
             geo::setHeight(band, Y - w.SelY);
-            geo::setTop(band, w.sy);
+            geo::setTop(band, c.sy());
         } else {
             geo::setHeight(band, w.SelY - Y);
-            geo::setTop(band, geo::Top(w.Image1) + Y);
+            geo::setTop(band, geo::Top(&c.Image1()) + Y);
         }
         band->show();
         band->update();
@@ -64,8 +64,8 @@ public:
 
     void release(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
-        ShapeControl* band = w.SelectShape;
+        SelectionVars w = c.selection();
+        ShapeControl* band = &c.SelectShape();
         const double bl = geo::Left(band), bt = geo::Top(band);
         const double bw = geo::Width(band), bh = geo::Height(band);
         // A click, or a band without an inside, selects nothing.
@@ -77,18 +77,18 @@ public:
         ToolState& ts = toolState();
         ts.FreeSelection = false;
         ts.FreePasted = false;
-        geo::place(w.PicSelect, bl, bt, bw, bh);
+        geo::place(&c.PicSelect(), bl, bt, bw, bh);
         const double f = c.factor();
         w.SelectLeft = bl / f;
         w.SelectTop = bt / f;
         w.Selectwidth = bw / f;
         w.Selectheight = bh / f;
-        CopySelection(w, w.PicMerge, w.SelHolder);
-        geo::place(w.SelectImage, 0, 0, bw, bh);
-        w.SelectImage->setPicture(w.SelHolder->image());
-        geo::place(w.PicSelectShape, 0, 0, bw, bh);
-        w.PicSelect->show();
-        w.PicSelect->raise();
+        c.copySelection();
+        geo::place(&c.SelectImage(), 0, 0, bw, bh);
+        c.SelectImage().setPicture(c.SelHolder().image());
+        geo::place(&c.PicSelectShape(), 0, 0, bw, bh);
+        c.PicSelect().show();
+        c.PicSelect().raise();
         band->hide();
         mainWindow().setCutCopyEnabled(true);
         w.selecting = false;
@@ -101,10 +101,10 @@ public:
 
     bool press(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
+        SelectionVars w = c.selection();
         const double f = c.factor();
-        w.PicMask->resize(w.PicMerge->size());
-        w.Pic1BU->setPicture(w.PicMerge->image());
+        c.PicMask().resize(c.PicMerge().size());
+        c.Pic1BU().setPicture(c.PicMerge().image());
         const int px = int(std::floor(x / f)), py = int(std::floor(y / f));
         w.LassoLeft = w.LassoRight = px;
         w.LassoTop = w.LassoBottom = py;
@@ -115,21 +115,21 @@ public:
         c.line(px, py, px, py, 0);
         // The mask keeps a white ground whatever the picture's back colour,
         // so that black stays the outline and the outside only.
-        w.PicMask->setBackColor(orv::RGB(255, 255, 255));
-        w.PicMask->cls();
-        DC& mask = w.PicMask->dc();
+        c.PicMask().setBackColor(orv::RGB(255, 255, 255));
+        c.PicMask().cls();
+        DC& mask = c.PicMask().dc();
         mask.SetROP2(orv::gdi::R2_COPYPEN);
         mask.setPenStyle(orv::gdi::PS_SOLID);
         mask.setPenWidth(1);
         mask.Line(px, py, px, py, orv::RGB(0, 0, 0));
-        w.sx = w.LassoX = px;
-        w.sy = w.LassoY = py;
+        c.sx() = w.LassoX = px;
+        c.sy() = w.LassoY = py;
         return true;
     }
 
     bool move(CanvasContext& c, double x, double y) override
     {
-        frmImage& w = c.form();
+        SelectionVars w = c.selection();
         if (w.SkipLasso)
             return false;
         const double f = c.factor();
@@ -142,25 +142,25 @@ public:
             w.LassoBottom = py;
         if (py < w.LassoTop)
             w.LassoTop = py;
-        c.line(w.sx, w.sy, px, py, 0);
-        w.PicMask->dc().Line(w.sx, w.sy, px, py, orv::RGB(0, 0, 0));
-        w.sx = px;
-        w.sy = py;
+        c.line(c.sx(), c.sy(), px, py, 0);
+        c.PicMask().dc().Line(c.sx(), c.sy(), px, py, orv::RGB(0, 0, 0));
+        c.sx() = px;
+        c.sy() = py;
         return true;
     }
 
     void release(CanvasContext& c, double, double) override
     {
-        frmImage& w = c.form();
+        SelectionVars w = c.selection();
         DC& dc = c.dc();
         if (w.SkipLasso) {
             w.SkipLasso = false;
         } else {
             toolState().FreePasted = false;
-            c.line(w.sx, w.sy, w.LassoX, w.LassoY, 0);
-            w.PicMask->dc().Line(w.sx, w.sy, w.LassoX, w.LassoY, orv::RGB(0, 0, 0));
-            MakeSelection(w);
-            if (!w.PicFreeSelect->isHidden())
+            c.line(c.sx(), c.sy(), w.LassoX, w.LassoY, 0);
+            c.PicMask().dc().Line(c.sx(), c.sy(), w.LassoX, w.LassoY, orv::RGB(0, 0, 0));
+            c.makeSelection();
+            if (!c.PicFreeSelect().isHidden())
                 mainWindow().setCutCopyEnabled(true);
             toolState().FreeSelection = true;
         }

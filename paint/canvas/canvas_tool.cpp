@@ -79,6 +79,21 @@ ShapeControl& CanvasContext::ShSquare() { return *form_.ShSquare; }
 ShapeControl& CanvasContext::Line1() { return *form_.Line1; }
 ShapeControl& CanvasContext::SelectShape() { return *form_.SelectShape; }
 
+orv::forms::PictureBox& CanvasContext::PicSelect() { return *form_.PicSelect; }
+orv::forms::StretchImage& CanvasContext::SelectImage() { return *form_.SelectImage; }
+ShapeControl& CanvasContext::PicSelectShape() { return *form_.PicSelectShape; }
+orv::forms::PictureBox& CanvasContext::PicFreeSelect() { return *form_.PicFreeSelect; }
+
+SelectionVars CanvasContext::selection()
+{
+    frmImage& w = form_;
+    return {w.SelX,      w.SelY,      w.selecting,  w.SelectLeft, w.SelectTop,   w.Selectwidth, w.Selectheight,
+            w.LassoX,    w.LassoY,    w.LassoLeft,  w.LassoTop,   w.LassoRight,  w.LassoBottom, w.SkipLasso};
+}
+
+void CanvasContext::copySelection() { CopySelection(form_, form_.PicMerge, form_.SelHolder); }
+void CanvasContext::makeSelection() { MakeSelection(form_); }
+
 void CanvasContext::zoomStep(bool in, double ratioV, double ratioH)
 {
     ZoomStep(form_, in);

@@ -29,6 +29,7 @@
 #include <QObject>
 #include <QRect>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,15 +46,30 @@ class FloatingItems;
 class ShapeControl;
 class ToolSettings;
 
+// The window's selection variables, by reference.
+struct SelectionVars {
+    std::int32_t& SelX;
+    std::int32_t& SelY;
+    bool& selecting;
+    double& SelectLeft;
+    double& SelectTop;
+    double& Selectwidth;
+    double& Selectheight;
+    int& LassoX;
+    int& LassoY;
+    int& LassoLeft;
+    int& LassoTop;
+    int& LassoRight;
+    int& LassoBottom;
+    bool& SkipLasso;
+};
+
 // The tools' door to their window: what a tool may use of it while it
-// handles an event. The drawing tools use nothing else; the selection
-// tools, which hand the whole window to the module procedures
-// (MakeSelection, CopySelection), still reach it through form().
+// handles an event. No tool sees the window itself.
 class CanvasContext {
 public:
     explicit CanvasContext(frmImage& form) : form_(form) {}
 
-    frmImage& form() { return form_; }
     ToolSettings& settings() const;
 
     // ---- pictures and holders
@@ -67,6 +83,16 @@ public:
     ShapeControl& ShSquare();
     ShapeControl& Line1();
     ShapeControl& SelectShape();
+    // The floating selections.
+    orv::forms::PictureBox& PicSelect();
+    orv::forms::StretchImage& SelectImage();
+    ShapeControl& PicSelectShape();
+    orv::forms::PictureBox& PicFreeSelect();
+    SelectionVars selection();
+    // CopySelection of the selection rectangle from PicMerge into SelHolder,
+    // and MakeSelection of the closed lasso.
+    void copySelection();
+    void makeSelection();
 
     // ---- the zoom
     double factor() const;
