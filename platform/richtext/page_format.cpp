@@ -4,6 +4,7 @@
 #include "richtext/text_map.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QTextBlock>
@@ -14,6 +15,22 @@
 #include <algorithm>
 
 namespace orv::richtext {
+
+QRect marginRect(const QPageLayout& layout, int left, int top, int right, int bottom)
+{
+    // In millimetres: Qt keeps paper sizes in points as whole numbers.
+    const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
+    const auto tw = [](double mm) { return static_cast<int>(mm * 1440 / 25.4 + 0.5); };
+    const int offX = tw(paint.left() - paper.left()), offY = tw(paint.top() - paper.top());
+    const int paintW = tw(paint.width()), paintH = tw(paint.height());
+    const int l = qMax(left - offX, 0), t = qMax(top - offY, 0);
+    const int r = qMin(tw(paper.width()) - right - offX, paintW);
+    const int b = qMin(tw(paper.height()) - bottom - offY, paintH);
+    if (r <= l || b <= t)
+        return {};
+    return QRect(l, t, r - l, b - t);
+}
 
 PageFormatter::PageFormatter() = default;
 PageFormatter::~PageFormatter() = default;
@@ -26,6 +43,13 @@ void PageFormatter::release()
     lines_.clear();
     resumeAt_ = -1;
     complete_ = true;
+}
+
+const QTextDocument* PageFormatter::snapshot()
+{
+    if (clone_)
+        source_ = clone_.get();
+    return clone_.get();
 }
 
 void PageFormatter::layout(const QTextDocument& doc, quint64 revision, QPaintDevice* device, int widthPx)

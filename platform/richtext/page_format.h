@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QPageLayout;
 class QPainter;
 class QPaintDevice;
 class QTextDocument;
@@ -26,6 +27,12 @@ struct FormatRange {
     int cpMax = -1;                 // -1: to the end
 };
 
+// The text rectangle of a page in device twips (whose origin is the
+// printable area's corner): margins counted from the paper's edges, or the
+// printable area's edge where that lies further in. Empty when the margins
+// leave nothing.
+QRect marginRect(const QPageLayout& layout, int left, int top, int right, int bottom);
+
 class PageFormatter {
 public:
     PageFormatter();
@@ -36,6 +43,11 @@ public:
                const FormatRange& range, bool render);
     // Frees the cached layout.
     void release();
+    // The formatter's own laid-out copy of the document it last formatted,
+    // which later calls may pass as their document (with the same revision)
+    // to use the layout as it is, whatever became of the original. Null
+    // before any layout.
+    const QTextDocument* snapshot();
     // Whether the last format call reached the end of its range. Pictures
     // after the last character sit at the text's end position: a page that
     // could not take them answers that position but is not complete, and a

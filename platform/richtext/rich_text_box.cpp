@@ -851,20 +851,10 @@ bool RichTextBox::printPages(QPagedPaintDevice& device, bool selectionOnly, int 
                  static_cast<int>(device.height() * 1440LL / device.logicalDpiY()));
     r.rcPage = r.rc;
     if (marginTwips > 0) {
-        // Device coordinates start at the printable area; the margins count
-        // from the paper's edges.
-        const QPageLayout layout = device.pageLayout();
-        const QRectF paper = layout.fullRectPoints();
-        const QRectF paint = layout.paintRectPoints();
-        const int left = static_cast<int>((paint.left() - paper.left()) * 20);
-        const int top = static_cast<int>((paint.top() - paper.top()) * 20);
-        const int paperW = static_cast<int>(paper.width() * 20), paperH = static_cast<int>(paper.height() * 20);
-        const QRect inside(marginTwips - left, marginTwips - top, paperW - 2 * marginTwips,
-                           paperH - 2 * marginTwips);
-        if (inside.width() <= 0 || inside.height() <= 0)
+        const QRect inside = marginRect(device.pageLayout(), marginTwips, marginTwips, marginTwips, marginTwips);
+        if (inside.isEmpty())
             return false;
         r.rc = inside;
-        r.rcPage = QRect(-left, -top, paperW, paperH);
     }
     for (;;) {
         const int next = pages.format(*source, 1, *m, r, true);

@@ -2,6 +2,12 @@
 
 #include "editor_clipboard.h"
 
+#include "forms/ui_services.h"
+#include "printer/printer.h"
+
+#include <QPointer>
+#include <QPrinter>
+
 namespace textorvane {
 
 namespace {
@@ -114,6 +120,23 @@ void cutSelection(RichTextBox& box)
 void pasteClipboard(RichTextBox& box)
 {
     box.pasteMime(editorClipboard().content());
+}
+
+void printWithDialog(RichTextBox& box)
+{
+    QPrinter* device = orv::printer::current().device();
+    if (!device)
+        return;
+    QPointer<RichTextBox> guard(&box);
+    orv::forms::PrintRequest request;
+    request.title = QStringLiteral("Print");
+    request.allowPageRange = false;
+    request.allowSelection = true;
+    request.presetSelection = box.SelLength() > 0;
+    const orv::forms::PrintResult r = orv::forms::ui().printerDialog(request, device);
+    if (!r.accepted || !guard)
+        return;
+    guard->printPages(*device, r.selectionOnly, 1400);
 }
 
 } // namespace textorvane

@@ -41,4 +41,9 @@ void cutSelection(RichTextBox& box);
 // The clipboard's picture, else RTF, else text; nothing usable: nothing.
 void pasteClipboard(RichTextBox& box);
 
+// Print: the printer dialog ("Print", no page range, "selection" preset
+// with a selection), then the dialog's choice printed inside 1400-twip
+// margins. Without a printer there is no dialog; a cancel prints nothing.
+void printWithDialog(RichTextBox& box);
+
 } // namespace textorvane

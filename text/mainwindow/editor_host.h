@@ -19,4 +19,15 @@ public:
     virtual QWidget* frame() = 0;
 };
 
+// One box and no frame: what developer tools and benchmarks hand over.
+class SingleBoxHost : public EditorHost {
+public:
+    explicit SingleBoxHost(orv::richtext::RichTextBox& box) : box_(box) {}
+    orv::richtext::RichTextBox* activeBox() override { return &box_; }
+    QWidget* frame() override { return nullptr; }
+
+private:
+    orv::richtext::RichTextBox& box_;
+};
+
 } // namespace textorvane

@@ -7,6 +7,7 @@
 #include "basic/basic.h"
 #include "color/color.h"
 #include "files/files.h"
+#include "printer/printer.h"
 #include "settings/settings.h"
 #include "shell_open.h"
 #include "units/units.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +28,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -332,6 +335,8 @@ void frmMain::Load()
         refreshRecent();
     orv::setShellOwnerProvider([] { return orv::frmAbout::instance(orv::Program::Text, true); });
     showMaximized();
+    // The first document has the focus, also where no window manager hands it over.
+    activateWindow();
     if (frmDocument* doc = ActiveForm())
         doc->rtfText->SetFocus();
 }
@@ -396,13 +401,34 @@ frmDocument* frmMain::NewDocumentWindow()
     QMdiSubWindow* sub = mdi->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(kTitle);
+    // The sub-window's own Close key (Ctrl+W on X11) is the menu's Font color.
+    if (QMenu* system = sub->systemMenu())
+        for (QAction* a : system->actions())
+            a->setShortcut(QKeySequence());
     connect(doc, &frmDocument::SelChange, this, [this](frmDocument* d) { syncHiddenToolbar(*d->rtfText); });
     connect(doc->rtfText, &RichTextBox::insertModeChanged, this, [this] { refreshStatus(); });
+    doc->rtfText->editor()->installEventFilter(this);
     sub->showMaximized();
     mdi->setActiveSubWindow(sub);
     doc->Form_Resize();
     doc->rtfText->SetFocus();
     return doc;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        // Copy, cut, paste and select all stay the box's own: they do the same.
+        for (QAction* a : {mnuFileNew, mnuFileOpen, mnuFileClose, mnuFileSaveAs, mnuFilePrint, afdrukv, mnuEditFont,
+                           backcolor, find, ssn, encdec, help1})
+            if (a->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool frmMain::loadInto(frmDocument& doc, const QString& path)
@@ -528,28 +554,10 @@ void frmMain::mnuFileClose_Click()
         s->close();
 }
 
-QPrinter& frmMain::printer()
-{
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer_;
-}
-
 void frmMain::mnuFilePrint_Click()
 {
-    RichTextBox* box = activeBox();
-    if (!box)
-        return;
-    QPointer<RichTextBox> guard(box);
-    orv::forms::PrintRequest request;
-    request.title = QStringLiteral("Print");
-    request.allowPageRange = false;
-    request.allowSelection = true;
-    request.presetSelection = box->SelLength() > 0;
-    const orv::forms::PrintResult r = orv::forms::ui().printerDialog(request, &printer());
-    if (!r.accepted || !guard)
-        return;
-    guard->printPages(printer(), r.selectionOnly, 1400);
+    if (RichTextBox* box = activeBox())
+        printWithDialog(*box);
 }
 
 void frmMain::afdrukv_Click()

@@ -70,8 +70,6 @@ public:
     QList<frmDocument*> documents() const;
     ToolWindows& toolWindows() { return *toolWindows_; }
     orv::db::RecentFiles& recentFiles() { return recent_; }
-    // The printer Print uses, kept from one print to the next.
-    QPrinter& printer();
 
     // ---- children ------------------------------------------------------------
     QMdiArea* mdi;
@@ -146,6 +144,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The menus' keys go to the menus, also where the box would take them
+    // (Ctrl+U deletes a line in X11 editors).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -160,7 +161,6 @@ private:
     std::unique_ptr<ToolWindows> toolWindows_;
     orv::db::RecentFiles recent_;
     QStringList recentPaths_;
-    std::unique_ptr<QPrinter> printer_;
     orv::forms::FontChoice lastFont_;
     orv::OleColor lastColor_ = 0;
     orv::OleColor lastBackColor_ = 0xFFFFFF;

@@ -5,6 +5,7 @@
 #include "frame_harness.h"
 
 #include "about.h"
+#include "printer/printer.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -351,13 +352,6 @@ TEST(Shutdown, PositionsWrittenUnlessMinimised)
     }
 }
 
-int pdfPages(const QString& path)
-{
-    const QByteArray pdf = readFile(path);
-    return static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page/") +
-                            pdf.count("/Type /Page>") + pdf.count("/Type /Page "));
-}
-
 TEST(Print, TheDialogsChoicePrintsTheSelectionOrEverything)
 {
     Harness h;
@@ -369,23 +363,32 @@ TEST(Print, TheDialogsChoicePrintsTheSelectionOrEverything)
     struct Case { bool selection; int pages; };
     for (const Case c : {Case{true, 1}, Case{false, 3}}) {
         const QString pdf = h.path(c.selection ? QStringLiteral("sel.pdf") : QStringLiteral("all.pdf"));
-        h.frame->printer().setOutputFormat(QPrinter::PdfFormat);
-        h.frame->printer().setOutputFileName(pdf);
-        h.frame->printer().setPageSize(QPageSize(QPageSize::A4));
+        auto printer = orv::printer::Printer::pdf(pdf);
+        orv::printer::setCurrent(printer.get());
         orv::forms::PrintResult r;
         r.accepted = true;
         r.selectionOnly = c.selection;
         h.ui.queuePrint(r);
         h.frame->mnuFilePrint_Click();
+        orv::printer::setCurrent(nullptr);
         EXPECT_EQ(pdfPages(pdf), c.pages) << c.selection;
     }
     ASSERT_EQ(h.ui.printRequests.size(), 2u);
     EXPECT_EQ(h.ui.printRequests[0].title, QStringLiteral("Print"));
     EXPECT_FALSE(h.ui.printRequests[0].allowPageRange);
     EXPECT_TRUE(h.ui.printRequests[0].presetSelection);
+    auto printer = orv::printer::Printer::pdf(h.path(QStringLiteral("none.pdf")));
+    orv::printer::setCurrent(printer.get());
     select(*h.box(), 0, 0);
     h.frame->mnuFilePrint_Click(); // cancelled: nothing printed
     EXPECT_FALSE(h.ui.printRequests[2].presetSelection);
+    EXPECT_FALSE(QFile::exists(h.path(QStringLiteral("none.pdf"))));
+    // No printer: no dialog.
+    auto none = orv::printer::Printer::none();
+    orv::printer::setCurrent(none.get());
+    h.frame->mnuFilePrint_Click();
+    EXPECT_EQ(h.ui.printRequests.size(), 3u);
+    orv::printer::setCurrent(nullptr);
 }
 
 } // namespace
@@ -417,6 +420,31 @@ TEST(Shutdown, TheProgramEndsWithTheAboutBoxAndAToolWindowOpen)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(tool);
     EXPECT_FALSE(orv::frmAbout::instance(orv::Program::Text));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Keys, MenuShortcutsRunTheirCommandsFromTheBox)
+{
+    Harness h;
+    h.frame->show();
+    QApplication::setActiveWindow(h.frame.get());
+    h.box()->SetFocus();
+    QTest::keyClick(h.box()->editor(), Qt::Key_O, Qt::ControlModifier); // Open, cancelled
+    EXPECT_EQ(h.ui.fileRequests.size(), 1u);
+    QTest::keyClick(h.box()->editor(), Qt::Key_S, Qt::ControlModifier); // Save, cancelled
+    EXPECT_EQ(h.ui.fileRequests.size(), 2u);
+    QTest::keyClick(h.box()->editor(), Qt::Key_L, Qt::ControlModifier); // Font
+    EXPECT_EQ(h.ui.fontRequests.size(), 1u);
+    QTest::keyClick(h.box()->editor(), Qt::Key_W, Qt::ControlModifier); // Font colour
+    EXPECT_EQ(h.ui.colorRequests.size(), 1u);
+    QTest::keyClick(h.box()->editor(), Qt::Key_N, Qt::ControlModifier); // New
+    EXPECT_EQ(h.documents(), 2);
+    QTest::keyClick(h.box()->editor(), Qt::Key_U, Qt::ControlModifier); // Close
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(h.documents(), 1);
 }
 
 } // namespace
