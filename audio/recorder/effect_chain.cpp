@@ -1,7 +1,7 @@
 #include "recorder/effect_chain.h"
 
-#include "basic/basic.h"
 #include "recorder/recorder_error.h"
+#include "recorder/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +10,7 @@ namespace orv::recorder {
 
 namespace {
 
-std::int16_t saturate(float v)
-{
-    if (v > 32767.0f)
-        return 32767;
-    if (v < -32768.0f)
-        return -32768;
-    if (!(v == v))
-        return 0;
-    return std::int16_t(std::nearbyint(v));
-}
+std::int16_t saturate(float v) { return toInt16(v); }
 
 }  // namespace
 
@@ -67,7 +58,7 @@ void clsDSP::setUpEcho()
     if (rate_ == 0)
         return;
     // N frames of delay per channel; a delay of 0 or less leaves no echo.
-    double frames = basic::roundHalfEven(double(rate_) / 1000.0 * double(echoMs_));
+    double frames = roundEven(double(rate_) / 1000.0 * double(echoMs_));
     std::size_t n = frames > 0 ? std::size_t(frames) * std::size_t(std::max<std::int16_t>(chans_, 1)) : 0;
     echo_.assign(n, 0);
     echoFactor_ = echoAmp_;
@@ -150,7 +141,7 @@ void clsDSP::setEqualizerBandGainDB(std::int32_t band, float db)
 std::int32_t clsDSP::EqualizerBandFrequency(std::int32_t band) const
 {
     checkBand(band);
-    return basic::CLng(centres_[std::size_t(band)]);
+    return std::int32_t(roundEven(double(centres_[std::size_t(band)])));
 }
 
 void clsDSP::setUpEqualizer()
@@ -158,7 +149,7 @@ void clsDSP::setUpEqualizer()
     if (rate_ == 0)
         return;
     std::size_t n = gains_.size();
-    double a = basic::roundHalfEven(double(rate_) / 3.0) / 80.0;
+    double a = roundEven(double(rate_) / 3.0) / 80.0;
     bandwidth_ = float(std::log(a) / 4.0);
     for (std::size_t i = 0; i < n; ++i) {
         // One band sits at 80 Hz (the spacing has no second point).
@@ -192,8 +183,8 @@ void clsDSP::echo(std::int16_t* s, std::size_t n)
     for (std::size_t i = 0; i < n; ++i) {
         std::int32_t out = std::clamp<std::int32_t>(std::int32_t(echo_[echoPos_]) + s[i], -32768, 32767);
         s[i] = std::int16_t(out);
-        double fed = basic::roundHalfEven(double(out) * double(echoFactor_));
-        echo_[echoPos_] = std::int16_t(std::clamp(fed, -32768.0, 32767.0));
+        float fed = float(out) * echoFactor_;
+        echo_[echoPos_] = toInt16(fed);
         if (++echoPos_ >= echo_.size())
             echoPos_ = 0;
     }
@@ -241,10 +232,23 @@ void clsDSP::ProcessSamples(std::int16_t* s, std::size_t n)
     if (used_ & PhaseShift)
         phaser(s, n);
     if (used_ & Equalizer) {
+        // The bands in order; a band whose filter is switched off passes.
         std::size_t chans = std::size_t(chans_);
-        for (std::size_t b = 0; b < gains_.size(); ++b)
-            for (std::size_t c = 0; c < chans && c < n; ++c)
-                filters_[b * 2 + c].ProcessSamples_16bit(s + c, n - c, chans);
+        IIRFilter* series[20];
+        int stages = 0;
+        for (std::size_t b = 0; b < gains_.size(); ++b) {
+            if (!filters_[b * 2].Enabled() || (chans == 2 && !filters_[b * 2 + 1].Enabled()))
+                continue;
+            for (std::size_t c = 0; c < chans; ++c)
+                series[stages * int(chans) + int(c)] = &filters_[b * 2 + c];
+            ++stages;
+        }
+        if (stages > 0)
+            IIRFilter::processSeries(series, stages, int(chans), s, n / chans);
+        // A last half frame (an odd count in stereo) through the left filters.
+        if (n % chans)
+            for (std::size_t b = 0; b < gains_.size(); ++b)
+                filters_[b * 2].ProcessSamples_16bit(s + n - 1, 1);
     }
 }
 

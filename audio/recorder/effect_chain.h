@@ -66,6 +66,12 @@ public:
     std::int32_t EqualizerBandFrequency(std::int32_t band) const;
     // The bandwidth every band is designed with, in octaves.
     float equalizerBandwidth() const { return bandwidth_; }
+    // The filter of a band (channel 0), as designed.
+    const IIRFilter& equalizerFilter(std::int32_t band) const
+    {
+        checkBand(band);
+        return filters_[std::size_t(band) * 2];
+    }
     // The echo buffer's length in samples (frames times channels).
     std::size_t echoSamples() const { return echo_.size(); }
 

@@ -1,8 +1,7 @@
 #include "recorder/encoder_wav.h"
 
-#include "basic/basic.h"
+#include "recorder/rounding.h"
 #include "recorder/recorder_error.h"
-#include "wave/format_chooser.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,7 +50,7 @@ void EncoderWAV::SetPCMFormat(std::int32_t rate, std::int16_t channels, const st
     refuseWhileOpen();
     std::string d = description;
     if (d.empty()) {
-        long tenths = long(basic::roundHalfEven(double(rate) / 100.0));
+        long tenths = long(roundEven(double(rate) / 1000.0 * 10.0));
         d = std::to_string(tenths / 10) + "." + std::to_string(std::labs(tenths % 10)) + " kHz 16 Bit " +
             (channels == 2 ? "stereo" : "mono");
     }
@@ -69,22 +68,6 @@ void EncoderWAV::SetFormat(const std::vector<std::uint8_t>& record, std::int32_t
     formatLength_ = length;
     description_ = description;
     tagName_ = tagName;
-}
-
-std::int32_t EncoderWAV::SelectFormat(std::int32_t rate, std::int16_t channels, QWidget* owner, const QString& title)
-{
-    refuseWhileOpen();
-    if (rate < 1 || channels < 1)
-        return Cancelled;
-    auto source = wave::WaveFormat::pcm16(std::uint32_t(rate), std::uint16_t(channels));
-    auto picked = wave::formatChooser().choose(source, owner, title);
-    if (!picked)
-        return Cancelled;
-    format_ = picked->format.toBytes();
-    formatLength_ = std::int32_t(format_.size());
-    description_ = picked->description;
-    tagName_ = picked->tagName;
-    return Ok;
 }
 
 bool EncoderWAV::writeAll(const std::uint8_t* data, std::size_t n)
@@ -156,15 +139,19 @@ std::int32_t EncoderWAV::Encoder_Encode(const void* block, std::int32_t length, 
         return BlockTooLarge;
     if (length > 0 && !block)
         return ConvertFailed;
-    if (length > 0)
-        std::memcpy(source_.data() + held_, block, std::size_t(length));
     std::size_t total = held_ + std::size_t(length), taken = 0, produced = 0;
-    if (!stream_->convert(source_.data(), total, target_.data(), target_.size(), taken, produced,
-                          wave::BlockAligned))
+    // With nothing waiting the block goes to the codec as it is.
+    const std::uint8_t* from = static_cast<const std::uint8_t*>(block);
+    if (held_ > 0 || length == 0) {
+        if (length > 0)
+            std::memcpy(source_.data() + held_, block, std::size_t(length));
+        from = source_.data();
+    }
+    if (!stream_->convert(from, total, target_.data(), target_.size(), taken, produced, wave::BlockAligned))
         return ConvertFailed;
     // What the codec did not take waits for the next block.
     held_ = total - taken;
-    std::memmove(source_.data(), source_.data() + taken, held_);
+    std::memmove(source_.data(), from + taken, held_);
     used = length;
     if (written_ + produced > limit_)
         return FileTooLarge;

@@ -6,12 +6,12 @@
 
 #include "wave/codec.h"
 
-#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace orv::recorder {

@@ -3,6 +3,8 @@
 // 16-bit (or 8-bit) samples in place with its memory carried from one call to
 // the next, in single precision.
 
+#include "recorder/rounding.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -41,11 +43,45 @@ public:
     // b0/a0, b1/a0, b2/a0, a1/a0, a2/a0.
     const float* coefficients() const { return c_; }
 
+    // Filters in series, each over the whole of `frames` interleaved frames:
+    // filters[k * channels + c] is stage k for channel c (stages up to 10,
+    // channels 1 or 2, all enabled). The result is the stages run one after
+    // the other; they run as a wavefront (stage k on frame t - k), so that
+    // their chains overlap instead of waiting on each other.
+    static void processSeries(IIRFilter* const* filters, int stages, int channels, std::int16_t* samples,
+                              std::size_t frames);
+
 private:
+    struct Memory {
+        float x1, x2, y1, y2;
+    };
+    // s / 32767 for every 16-bit s, in single precision: a load per sample
+    // instead of a division.
+    static const float* inputScale();
+    // One sample through coefficients c with memory m.
+    static std::int16_t step(const float* c, Memory& m, std::int16_t s, const float* scale)
+    {
+        float x = scale[s + 32768];
+        float y = c[0] * x + c[1] * m.x1 + c[2] * m.x2 - c[3] * m.y1 - c[4] * m.y2;
+        m.x2 = m.x1, m.x1 = x, m.y2 = m.y1, m.y1 = y;
+        // Clipped past full scale; the memory keeps the unclipped output. (A
+        // design is finite and stable, so y is never NaN.)
+        float v = y * 32767.0f;
+        v = v < -32768.0f ? -32768.0f : v;
+        v = v > 32767.0f ? 32767.0f : v;
+        std::int32_t r = roundEven(v);
+        r = y > 1.0f ? 32767 : r;
+        r = y < -1.0f ? -32768 : r;
+        return std::int16_t(r);
+    }
+    template <int Stages, int Chans>
+    static void wavefront(IIRFilter* const* f, std::int16_t* s, std::size_t frames);
+    template <int V, int Chans>
+    static void wavefrontSse(IIRFilter* const* f, int stages, std::int16_t* s, std::size_t frames);
     void design();
     void redesignIfRate();
     float c_[5] = {0, 0, 0, 0, 0};
-    float x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+    Memory m_{0, 0, 0, 0};
     std::int32_t rate_ = 0;
     int type_ = 0;
     float gain_ = 0, freq_ = 0, bandwidth_ = 0;

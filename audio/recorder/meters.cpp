@@ -1,6 +1,6 @@
 #include "recorder/meters.h"
 
-#include "basic/basic.h"
+#include "recorder/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,7 @@ std::int32_t GradientColor(float max, float value, std::int32_t c1, std::int32_t
     std::int32_t rgb[3];
     for (int k = 0; k < 3; ++k) {
         double v = part(from, k) + (part(to, k) - part(from, k)) / double(half) * double(t);
-        rgb[k] = std::int32_t(std::clamp(basic::roundHalfEven(v), 0.0, 255.0));
+        rgb[k] = std::int32_t(std::clamp(roundEven(v), 0.0, 255.0));
     }
     return rgb[0] | rgb[1] << 8 | rgb[2] << 16;
 }
@@ -64,7 +64,7 @@ std::vector<MeterPoint> clsDraw::amplitudeTrace(const std::int16_t* s, std::size
     pts.push_back({0, mid});
     if (count == 0 || width <= 0)
         return pts;
-    long step = std::max<long>(1, long(basic::roundHalfEven(double(count - 1) / double(width))));
+    long step = std::max<long>(1, long(roundEven(double(count - 1) / double(width))));
     int n = width - 3;
     std::size_t pos = 0;
     for (int x = 1; x <= n && pos < count; ++x) {
@@ -73,7 +73,7 @@ std::vector<MeterPoint> clsDraw::amplitudeTrace(const std::int16_t* s, std::size
         for (std::size_t i = pos; i < end; ++i)
             sum += s[i];
         double mean = std::clamp(sum / double(step) / 32767.0, -1.0, 1.0);
-        pts.push_back({x, int(basic::roundHalfEven((mid - 2) * mean + mid))});
+        pts.push_back({x, int(roundEven((mid - 2) * mean + mid))});
         pos += std::size_t(step);
     }
     pts.push_back({n + 1, mid});
@@ -119,9 +119,9 @@ std::vector<MeterRect> clsDraw::barRects(int height) const
     std::vector<MeterRect> r;
     for (int j = 0; j < bars; ++j) {
         double peak = peaks_[std::size_t(j)];
-        int top = std::max(2, std::min(height, int(basic::roundHalfEven(height - height * peak))) - 2);
-        int bottom = int(basic::roundHalfEven(height - 2.0));
-        std::int32_t colour = 255 | std::int32_t(basic::roundHalfEven(peak * 255)) << 8 | 50 << 16;
+        int top = std::max(2, std::min(height, int(roundEven(height - height * peak))) - 2);
+        int bottom = int(roundEven(height - 2.0));
+        std::int32_t colour = 255 | std::int32_t(roundEven(peak * 255)) << 8 | 50 << 16;
         r.push_back({4 * j + 4, top, 4 * j + 7, bottom, colour});
     }
     return r;

@@ -82,9 +82,16 @@ public:
         AVChannelLayout in{}, out{};
         av_channel_layout_default(&in, src_.channels);
         av_channel_layout_default(&out, dst_.channels);
-        return swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, int(dst_.samplesPerSec), &in, AV_SAMPLE_FMT_S16,
-                                   int(src_.samplesPerSec), 0, nullptr) >= 0 &&
-               swr_init(swr_) >= 0;
+        if (swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, int(dst_.samplesPerSec), &in, AV_SAMPLE_FMT_S16,
+                                int(src_.samplesPerSec), 0, nullptr) < 0)
+            return false;
+        // Mono to stereo copies the channel; stereo to mono takes the mean
+        // (the library's own mix would lower mono by 3 dB).
+        const double up[2] = {1.0, 1.0}, down[2] = {0.5, 0.5};
+        if (src_.channels != dst_.channels &&
+            swr_set_matrix(swr_, src_.channels == 1 ? up : down, src_.channels == 1 ? 1 : 2) < 0)
+            return false;
+        return swr_init(swr_) >= 0;
     }
 
     std::size_t destinationSize(std::size_t sourceBytes) const override
@@ -109,6 +116,18 @@ public:
         used = produced = 0;
         std::size_t frames = source ? length / src_.blockAlign : 0;
         std::size_t base = pending_.size();
+        if (!swr_ && base == 0 && reinterpret_cast<std::uintptr_t>(source) % alignof(std::int16_t) == 0) {
+            // Nothing waits: whole blocks straight from the source, the rest waits.
+            const auto* in = reinterpret_cast<const std::int16_t*>(source);
+            std::size_t blocks = std::min(frames / std::size_t(blockFrames_), capacity / dst_.blockAlign);
+            encode(in, blocks, target);
+            produced = blocks * dst_.blockAlign;
+            std::size_t done = blocks * std::size_t(blockFrames_) * dst_.channels;
+            pending_.assign(in + done, in + frames * dst_.channels);
+            used = frames * src_.blockAlign;
+            encodePending(target, capacity, produced, flags);
+            return true;
+        }
         if (!swr_) {
             pending_.resize(base + frames * dst_.channels);
             if (frames)
@@ -134,16 +153,7 @@ public:
             }
         }
         used = frames * src_.blockAlign;
-        std::size_t have = pending_.size() / dst_.channels;
-        if ((flags & EndOfStream) && have % std::size_t(blockFrames_) != 0) {
-            std::size_t whole = (have / blockFrames_ + 1) * std::size_t(blockFrames_);
-            pending_.resize(whole * dst_.channels, 0);
-            have = whole;
-        }
-        std::size_t blocks = std::min(have / std::size_t(blockFrames_), capacity / dst_.blockAlign);
-        encode(pending_.data(), blocks, target);
-        produced = blocks * dst_.blockAlign;
-        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(blocks * blockFrames_ * dst_.channels));
+        encodePending(target, capacity, produced, flags);
         return true;
     }
 
@@ -151,6 +161,21 @@ public:
     const WaveFormat& targetFormat() const override { return dst_; }
 
 private:
+    // Whole blocks of what waits, into target after `produced` bytes.
+    void encodePending(std::uint8_t* target, std::size_t capacity, std::size_t& produced, unsigned flags)
+    {
+        std::size_t have = pending_.size() / dst_.channels;
+        if ((flags & EndOfStream) && have % std::size_t(blockFrames_) != 0) {
+            std::size_t whole = (have / blockFrames_ + 1) * std::size_t(blockFrames_);
+            pending_.resize(whole * dst_.channels, 0);
+            have = whole;
+        }
+        std::size_t blocks = std::min(have / std::size_t(blockFrames_), (capacity - produced) / dst_.blockAlign);
+        encode(pending_.data(), blocks, target + produced);
+        produced += blocks * dst_.blockAlign;
+        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(blocks * blockFrames_ * dst_.channels));
+    }
+
     void encode(const std::int16_t* s, std::size_t blocks, std::uint8_t* out)
     {
         std::size_t n = blocks * std::size_t(blockFrames_) * dst_.channels;

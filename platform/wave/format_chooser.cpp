@@ -48,14 +48,19 @@ std::optional<FormatOffer> QtFormatChooser::choose(const WaveFormat& source, QWi
         for (std::size_t i = 0; i < offers.size(); ++i)
             if (offers[i].format.formatTag == t)
                 attributes->addItem(QString::fromStdString(offers[i].description), int(i));
-        // The source's own rate and channels first in view.
+        // In view: the source format itself, else its rate and channels.
+        int best = -1;
         for (int i = 0; i < attributes->count(); ++i) {
             const WaveFormat& f = offers[std::size_t(attributes->itemData(i).toInt())].format;
-            if (f.samplesPerSec == source.samplesPerSec && f.channels == source.channels) {
-                attributes->setCurrentIndex(i);
+            if (f == source) {
+                best = i;
                 break;
             }
+            if (best < 0 && f.samplesPerSec == source.samplesPerSec && f.channels == source.channels)
+                best = i;
         }
+        if (best >= 0)
+            attributes->setCurrentIndex(best);
     };
     QObject::connect(tags, &QComboBox::currentIndexChanged, &dlg, fill);
     tags->setCurrentIndex(tags->findData(int(tag::pcm)));

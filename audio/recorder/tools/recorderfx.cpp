@@ -15,7 +15,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,50 +59,63 @@ bool numbers(const std::string& text, std::size_t count, std::vector<double>& ou
     return out.size() == count;
 }
 
-std::uint32_t le(const std::string& b, std::size_t at, int n)
+std::uint32_t le(const unsigned char* b, int n)
 {
     std::uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i)
-        v = v << 8 | std::uint8_t(b[at + std::size_t(i)]);
+        v = v << 8 | b[i];
     return v;
 }
 
+// The input's format and where its samples lie; the samples are read block
+// by block as a recording would deliver them.
 struct Input {
     int rate = 0, channels = 0;
-    std::string data;
+    std::FILE* file = nullptr;
+    std::uint64_t dataBytes = 0;
+    ~Input()
+    {
+        if (file)
+            std::fclose(file);
+    }
 };
 
-bool readWav(const std::string& path, Input& in, std::string& why)
+bool openWav(const std::string& path, Input& in, std::string& why)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    in.file = std::fopen(path.c_str(), "rb");
+    if (!in.file) {
         why = "cannot read " + path;
         return false;
     }
-    std::string b((std::istreambuf_iterator<char>(f)), {});
-    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
+    std::fseek(in.file, 0, SEEK_END);
+    long size = std::ftell(in.file);
+    std::rewind(in.file);
+    unsigned char h[12];
+    if (std::fread(h, 1, 12, in.file) != 12 || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0) {
         why = path + " is not a WAV file";
         return false;
     }
     bool haveFormat = false;
-    for (std::size_t at = 12; at + 8 <= b.size();) {
-        std::string id = b.substr(at, 4);
-        std::size_t len = le(b, at + 4, 4);
-        std::size_t body = at + 8, have = std::min(len, b.size() - body);
-        if (id == "fmt " && have >= 16) {
-            unsigned tag = le(b, body, 2), bits = le(b, body + 14, 2);
-            in.channels = int(le(b, body + 2, 2));
-            in.rate = int(le(b, body + 4, 4));
+    unsigned char c[8], fmt[16];
+    while (std::fread(c, 1, 8, in.file) == 8) {
+        std::uint64_t len = le(c + 4, 4);
+        long body = std::ftell(in.file);
+        if (std::memcmp(c, "fmt ", 4) == 0 && len >= 16 && std::fread(fmt, 1, 16, in.file) == 16) {
+            unsigned tag = le(fmt, 2), bits = le(fmt + 14, 2);
+            in.channels = int(le(fmt + 2, 2));
+            in.rate = int(le(fmt + 4, 4));
             if (tag != 1 || bits != 16 || in.channels < 1 || in.channels > 2) {
                 why = path + " is not 16-bit PCM of one or two channels";
                 return false;
             }
             haveFormat = true;
-        } else if (id == "data" && haveFormat) {
-            in.data = b.substr(body, have - have % std::size_t(2 * in.channels));
+        } else if (std::memcmp(c, "data", 4) == 0 && haveFormat) {
+            std::uint64_t have = std::min<std::uint64_t>(len, std::uint64_t(std::max(0L, size - body)));
+            in.dataBytes = have - have % std::uint64_t(2 * in.channels);
             return true;
         }
-        at = body + len + (len & 1);
+        if (std::fseek(in.file, body + long(len + (len & 1)), SEEK_SET) != 0)
+            break;
     }
     why = path + " holds no 16-bit PCM data";
     return false;
@@ -118,7 +130,7 @@ int main(int argc, char** argv)
     std::string inPath = argv[1], outPath = argv[2];
     Input in;
     std::string why;
-    if (!readWav(inPath, in, why))
+    if (!openWav(inPath, in, why))
         return fail(why);
     clsDSP dsp;
     EncoderWAV writer;
@@ -191,9 +203,11 @@ int main(int argc, char** argv)
     if (status != EncoderWAV::Ok)
         return fail("cannot write " + outPath + " (status " + std::to_string(status) + ")");
     std::vector<std::int16_t> buf(std::size_t(block) / 2);
-    for (std::size_t at = 0; at < in.data.size(); at += std::size_t(block)) {
-        std::size_t n = std::min(std::size_t(block), in.data.size() - at);
-        std::memcpy(buf.data(), in.data.data() + at, n);
+    for (std::uint64_t left = in.dataBytes; left > 0;) {
+        std::size_t n = std::size_t(std::min<std::uint64_t>(std::uint64_t(block), left));
+        if (std::fread(buf.data(), 1, n, in.file) != n)
+            return fail("reading " + inPath + " failed");
+        left -= n;
         dsp.ProcessSamples(buf.data(), n / 2);
         std::int32_t used = 0;
         status = writer.Encoder_Encode(buf.data(), std::int32_t(n), used);

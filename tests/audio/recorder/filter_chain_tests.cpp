@@ -69,6 +69,15 @@ TEST(IIRFilterTest, PassingFilterSplitBuffersAndClipping)
     EXPECT_EQ(*std::max_element(loud.begin(), loud.end()), 32767);
     EXPECT_EQ(*std::min_element(loud.begin(), loud.end()), -32768);
 
+    std::vector<std::uint8_t> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t((i * 37) % 256);
+    auto bytesIn = bytes;
+    IIRFilter flat8;
+    flat8.CreateBiquadIIR(IIRFilter::Peaking, 0.0f, 500.0f, 8000.0f, 1.0f);
+    flat8.ProcessSamples_8bit(bytes.data(), bytes.size());
+    EXPECT_EQ(bytes, bytesIn) << "8-bit samples pass a 0 dB peaking filter too";
+
     IIRFilter off;
     off.CreateBiquadIIR(IIRFilter::LowPass, 0.0f, 100.0f, 44100.0f, 1.0f);
     off.setEnabled(false);
@@ -170,17 +179,26 @@ TEST(IIRFilterTest, MatchesSoxGivenTheSameCoefficientsAndSoxsEqualizer)
             }
         }
     }
-    // A band of the chain against sox's own equaliser.
+    // Each band of the chain against sox given its coefficients, and against
+    // sox's own equaliser.
     clsDSP dsp;
     dsp.setSamplerate(44100);
     dsp.setChannels(1);
     dsp.setEffectsUsed(clsDSP::Equalizer);
-    for (int band : {1, 4}) {
+    for (int band = 0; band < 7; ++band) {
         for (float gain : {-12.0f, 12.0f}) {
             for (int b = 0; b < 7; ++b)
                 dsp.setEqualizerBandGainDB(b, b == band ? gain : 0.0f);
             auto ours = src;
             dsp.ProcessSamples(ours);
+            const float* c = dsp.equalizerFilter(band).coefficients();
+            char args[6][32];
+            float k[6] = {c[0], c[1], c[2], 1.0f, c[3], c[4]};
+            for (int i = 0; i < 6; ++i)
+                std::snprintf(args[i], sizeof args[i], "%.9g", double(k[i]));
+            ASSERT_TRUE(audiotest::run(
+                {"sox", "-D", in, out, "biquad", args[0], args[1], args[2], args[3], args[4], args[5]}));
+            EXPECT_LE(maxDifference(ours, readMono(out)), 4) << "band " << band << " gain " << gain;
             char f[32], g[32];
             std::snprintf(f, sizeof f, "%d", dsp.EqualizerBandFrequency(band));
             std::snprintf(g, sizeof g, "%g", double(gain));
