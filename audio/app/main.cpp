@@ -1,5 +1,6 @@
 // audioorvane: the audio program. Its window is Form1; it takes no command line.
 
+#include "cd_tracks.h"
 #include "files/files.h"
 #include "form1.h"
 #include "forms/ui_services.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     orv::player::Form1 form(*engine);
     // The converter, the CD player, the mixer and the recorder register in
     // form.plugins here.
+    orv::player::registerCdTracks(form.plugins);
     form.show();
     return app.exec();
 }

@@ -3,6 +3,8 @@
 #include "files/files.h"
 #include "ini/ini.h"
 
+#include <QFile>
+
 namespace orv::player {
 
 bool parseOutput(const QString& text, audio::EngineConfig& cfg)
@@ -28,12 +30,15 @@ bool parseOutput(const QString& text, audio::EngineConfig& cfg)
 audio::EngineConfig playerEngineConfig(const QString& ap)
 {
     audio::EngineConfig cfg = audio::configFromEnvironment();
-    if (qEnvironmentVariableIsSet("ORVANE_AUDIO_SINK"))
-        return cfg;
     QString folder = ap;
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     const QString path = files::findNoCase(folder, QStringLiteral("Settings.ini"));
+    if (!qEnvironmentVariableIsSet("ORVANE_CD_IMAGE"))
+        cfg.cdImage = QFile::encodeName(ini::readString(path, QStringLiteral("QVL2"), QStringLiteral("CDDrive")).trimmed())
+                          .toStdString();
+    if (qEnvironmentVariableIsSet("ORVANE_AUDIO_SINK"))
+        return cfg;
     const QString output = ini::readString(path, QStringLiteral("QVL2"), QStringLiteral("Output"));
     if (!output.isEmpty())
         parseOutput(output, cfg);

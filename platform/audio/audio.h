@@ -219,7 +219,7 @@ struct EngineConfig {
     Sink sink = Sink::Pulse;
     std::string wavPath;       // Sink::WavFile
     std::string pulseSink;     // Sink::Pulse: a sink's name; empty = the server's default
-    std::string cdImage;       // a CUE (or other disc image) used as CD drive 0; empty = first CD device
+    std::string cdImage;       // a CUE (or other disc image) or a CD device path used as drive 0; empty = first CD device
     std::string appName = "Audio Orvane";
 };
 

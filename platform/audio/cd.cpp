@@ -28,6 +28,14 @@ CdIo_t* openCd(const std::string& image, bool& isImage, int& error)
     isImage = !image.empty();
     if (isImage) {
         struct stat st {};
+        if (::stat(image.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
+            // A named drive (/dev/sr1) rather than an image.
+            isImage = false;
+            CdIo_t* cd = cdio_open(image.c_str(), DRIVER_DEVICE);
+            if (!cd)
+                error = err::noCd;
+            return cd;
+        }
         if (::stat(image.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             error = err::noCd;
             return nullptr;

@@ -1,9 +1,14 @@
 // The player window on the real engine, heard on the test sound server.
+#include "cd_tracks.h"
 #include "player_fixture.h"
+#include "settings_output.h"
 
 #include "fixtures.h"
 
 #include <QProcess>
+#include <QThread>
+#include <QTreeWidget>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <pulse/error.h>
@@ -84,4 +89,70 @@ TEST(PlayerSound, Form1PlaysAToneAtVolume75sGain)
     const double want = 0.8 * 0.75;
     EXPECT_GT(best, want * std::pow(10.0, -1 / 20.0));
     EXPECT_LT(best, want * std::pow(10.0, 1 / 20.0));
+}
+
+TEST(PlayerSound, CdTracksFromADiscImageNamedByCDDrive)
+{
+    if (!std::getenv("PULSE_SERVER"))
+        GTEST_SKIP() << "no test sound server (PULSE_SERVER unset)";
+    playertest::Player p;
+    const std::string cue = audiotest::writeCueBin(p.dir.path().toStdString(), "disc",
+                                                   {{true, 150}, {true, 30}, {false, 40}}, audiotest::sine(1000, 0.8));
+    OwnSink sink;
+    QDir().mkpath(p.dataFolder());
+    QFile s(p.settingsFile());
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write("[QVL2]\r\nOutput=pulse:" + QByteArray::fromStdString(sink.name) + "\r\nCDDrive=" +
+            QByteArray::fromStdString(cue) + "\r\n");
+    s.close();
+    const QByteArray oldImage = qgetenv("ORVANE_CD_IMAGE"), oldSink = qgetenv("ORVANE_AUDIO_SINK");
+    qunsetenv("ORVANE_CD_IMAGE");
+    qunsetenv("ORVANE_AUDIO_SINK");
+    auto engine = audio::createRealEngine(player::playerEngineConfig(p.dataFolder() + QLatin1Char('/')));
+    if (!oldImage.isNull())
+        qputenv("ORVANE_CD_IMAGE", oldImage);
+    if (!oldSink.isNull())
+        qputenv("ORVANE_AUDIO_SINK", oldSink);
+
+    player::Form1 form(*engine);
+    player::registerCdTracks(form.plugins);
+    form.showCdList();
+    ASSERT_EQ(form.cdplaylistW->topLevelItemCount(), 3);
+    EXPECT_EQ(form.cdplaylistW->topLevelItem(0)->text(0), QStringLiteral("Audio Track 1"));
+    EXPECT_EQ(form.cdplaylistW->topLevelItem(1)->text(1), QStringLiteral("00:00")); // 0.4 s
+    EXPECT_EQ(form.cdplaylistW->topLevelItem(2)->text(0), QStringLiteral("Data Track 3"));
+    EXPECT_EQ(form.cdplaylistW->topLevelItem(2)->text(1), QStringLiteral("DATA"));
+
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 2};
+    int perr = 0;
+    pa_simple* rec = pa_simple_new(nullptr, "orvane-player-test", PA_STREAM_RECORD, (sink.name + ".monitor").c_str(),
+                                   "monitor", &spec, nullptr, nullptr, &perr);
+    ASSERT_NE(rec, nullptr) << pa_strerror(perr);
+    form.cdplaylistW->setCurrentItem(form.cdplaylistW->topLevelItem(0));
+    emit form.cdplaylistW->itemDoubleClicked(form.cdplaylistW->topLevelItem(0), 0);
+    ASSERT_EQ(form.MediaType, QStringLiteral("CD"));
+    EXPECT_EQ(form.Titlelbl->text(), QStringLiteral("Audio track 1"));
+    std::vector<float> buf(44100 * 2); // 1 s of the 2 s track
+    ASSERT_EQ(pa_simple_read(rec, buf.data(), buf.size() * 4, &perr), 0) << pa_strerror(perr);
+    pa_simple_free(rec);
+    double best = 0;
+    for (std::size_t at = 0; at + 4410 <= buf.size() / 2; at += 4410) {
+        std::vector<float> left;
+        for (std::size_t i = at; i < at + 4410; ++i)
+            left.push_back(buf[i * 2]);
+        best = std::max(best, amplitudeAt(left, 1000, 44100));
+    }
+    EXPECT_GT(best, 0.8 * 0.75 * std::pow(10.0, -1 / 20.0)) << "the track at volume 75";
+
+    // Track 2 to its end: the advance passes the data track and wraps to track 1.
+    form.NextTrack();
+    ASSERT_EQ(form.Titlelbl->text(), QStringLiteral("Audio track 2"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (form.Titlelbl->text() != QStringLiteral("Audio track 1") && std::chrono::steady_clock::now() < deadline) {
+        form.fileTimerTick();
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(form.Titlelbl->text(), QStringLiteral("Audio track 1"));
+    EXPECT_EQ(form.cdtracknumberx, 0);
+    form.StopPlay();
 }
