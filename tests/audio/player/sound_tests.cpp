@@ -50,6 +50,19 @@ double amplitudeAt(const std::vector<float>& left, double hz, int rate)
     return 2 * std::sqrt(re * re + im * im) / double(left.size());
 }
 
+// The loudest 1 kHz amplitude over 0.1 s windows of the left channel.
+double loudest1k(const std::vector<float>& stereo)
+{
+    double best = 0;
+    for (std::size_t at = 0; at + 4410 <= stereo.size() / 2; at += 4410) {
+        std::vector<float> left;
+        for (std::size_t i = at; i < at + 4410; ++i)
+            left.push_back(stereo[i * 2]);
+        best = std::max(best, amplitudeAt(left, 1000, 44100));
+    }
+    return best;
+}
+
 } // namespace
 
 TEST(PlayerSound, Form1PlaysAToneAtVolume75sGain)
@@ -78,13 +91,7 @@ TEST(PlayerSound, Form1PlaysAToneAtVolume75sGain)
     ASSERT_EQ(pa_simple_read(rec, buf.data(), buf.size() * 4, &perr), 0) << pa_strerror(perr);
     pa_simple_free(rec);
     form.StopPlay();
-    double best = 0;
-    for (std::size_t at = 0; at + 4410 <= buf.size() / 2; at += 4410) {
-        std::vector<float> left;
-        for (std::size_t i = at; i < at + 4410; ++i)
-            left.push_back(buf[i * 2]);
-        best = std::max(best, amplitudeAt(left, 1000, 44100));
-    }
+    const double best = loudest1k(buf);
     // Volume 75 of the engine's 100: 0.8 x 0.75, within 1 dB.
     const double want = 0.8 * 0.75;
     EXPECT_GT(best, want * std::pow(10.0, -1 / 20.0));
@@ -135,13 +142,7 @@ TEST(PlayerSound, CdTracksFromADiscImageNamedByCDDrive)
     std::vector<float> buf(44100 * 2); // 1 s of the 2 s track
     ASSERT_EQ(pa_simple_read(rec, buf.data(), buf.size() * 4, &perr), 0) << pa_strerror(perr);
     pa_simple_free(rec);
-    double best = 0;
-    for (std::size_t at = 0; at + 4410 <= buf.size() / 2; at += 4410) {
-        std::vector<float> left;
-        for (std::size_t i = at; i < at + 4410; ++i)
-            left.push_back(buf[i * 2]);
-        best = std::max(best, amplitudeAt(left, 1000, 44100));
-    }
+    const double best = loudest1k(buf);
     EXPECT_GT(best, 0.8 * 0.75 * std::pow(10.0, -1 / 20.0)) << "the track at volume 75";
 
     // Track 2 to its end: the advance passes the data track and wraps to track 1.
