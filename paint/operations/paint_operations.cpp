@@ -1,5 +1,7 @@
 #include "operations/paint_operations.h"
 
+#include "operations/frame_styles.h"
+#include "operations/frm_bwiz.h"
 #include "operations/frm_filt_brow.h"
 #include "operations/pixel_effects.h"
 #include "operations/scoped_apply.h"
@@ -8,12 +10,16 @@
 #include "document/main_window_services.h"
 #include "document/tool_state.h"
 
+#include "forms/ui_services.h"
 #include "forms/update_lock.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QListWidget>
+#include <QSlider>
 #include <QScreen>
+
+#include "basic/basic.h"
 
 #include <memory>
 
@@ -56,6 +62,7 @@ void PaintOperations::run(ImageCommand command, frmImage* active)
     case ImageCommand::Rotate180: mnuRotate180(f); break;
     case ImageCommand::Rotate270: mnuQuarterTurn(f, 270); break;
     case ImageCommand::FiltBrow: mnuFiltBrow(f); break;
+    case ImageCommand::BorderWiz: mnuBorderWiz(f); break;
     case ImageCommand::IncreaseRed: mnuColorStep(f, 0); break;
     case ImageCommand::IncreaseGreen: mnuColorStep(f, 1); break;
     case ImageCommand::IncreaseBlue: mnuColorStep(f, 2); break;
@@ -70,6 +77,8 @@ void PaintOperations::closeWindow(OperationWindow window)
 {
     if (window == OperationWindow::frmFiltBrow && browser_)
         browser_->close();
+    if (window == OperationWindow::frmBWiz && wizard_)
+        wizard_->close();
 }
 
 // ---- flips and turns ------------------------------------------------------------
@@ -159,6 +168,53 @@ void PaintOperations::mnuFiltBrow(frmImage& f)
         return;
     runEffect(ts.FiltIndex, w.work, w.target, mainWindow().Pb(), ts.FiltLevel, w.spareKey());
     FinishScope(*form, w);
+}
+
+// ---- frames -----------------------------------------------------------------------
+
+void PaintOperations::mnuBorderWiz(frmImage& f)
+{
+    if (!f.PicFreeSelect->isHidden()) {
+        orv::forms::msgBox(QStringLiteral("If selecting an area for this function the area must be rectangular!"),
+                           orv::forms::MsgButtons::OK, orv::forms::MsgIcon::Information,
+                           QString::fromLatin1(kProgramTitle));
+        return;
+    }
+    ScopeWork w = PrepareScope(f, Family::FrameStyle);
+    ToolState& ts = toolState();
+    {
+        auto wizard = std::make_unique<frmBWiz>();
+        wizard_ = wizard.get();
+        wizard->BordList->setCurrentRow(ts.BWizStyle > 0 ? ts.BWizStyle : 0);
+        wizard->SL1->setValue(ts.BWizWidth != 0 ? ts.BWizWidth : 20);
+        wizard->SL2->setValue(ts.BWizHighlight != 0
+                                  ? ts.BWizHighlight
+                                  : static_cast<int>(orv::basic::roundHalfEven(wizard->SL2->maximum() / 2.0)));
+        wizard->SL3->setValue(ts.BWizShadow != 0
+                                  ? ts.BWizShadow
+                                  : static_cast<int>(orv::basic::roundHalfEven(wizard->SL3->maximum() / 2.0)));
+        wizard->hc->setBackColor(ts.BWizColor);
+        const orv::OleColor back = w.scope == Scope::WholeImage ? f.picsource->backColor() : f.PicSelect->backColor();
+        wizard->Startup(w.target.image(), back);
+        centreOnMainWindow(*wizard);
+        runModal(*wizard);
+        if (wizard->isVisible())
+            wizard->close();
+    }
+    if (ts.BWizCancel) {
+        ts.BWizCancel = false;
+        return;
+    }
+    FrameSettings s;
+    s.style = ts.BWizStyle;
+    s.width = ts.BWizWidth;
+    s.frameWidth = ts.BWizFrameWidth;
+    s.highlight = ts.BWizHighlight;
+    s.shadow = ts.BWizShadow;
+    s.colour = ts.BWizColor;
+    runFrameStyle(s, w.target, w.work, mainWindow().Pb());
+    FinishScope(f, w);
+    ts.BWizCancel = true;
 }
 
 } // namespace zuvov

@@ -12,6 +12,7 @@ class QDialog;
 
 namespace zuvov {
 
+class frmBWiz;
 class frmFiltBrow;
 class frmImage;
 
@@ -34,12 +35,14 @@ public:
     // Mode 0-2 Increase color, 3-5 Reduce color (red, green, blue).
     void mnuColorStep(frmImage& form, int mode);
     void mnuFiltBrow(frmImage& form);
+    void mnuBorderWiz(frmImage& form);
 
 private:
     void runModal(QDialog& dialog);
 
     std::function<void(QDialog&)> modal_;
     QPointer<frmFiltBrow> browser_;
+    QPointer<frmBWiz> wizard_;
 };
 
 // Centres a dialog on the main window (when it has one).

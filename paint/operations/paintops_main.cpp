@@ -3,13 +3,17 @@
 // as a 24-bit BMP.
 //
 //   paintops COMMAND IN OUT [LEVEL]
+//   paintops frame IN OUT STYLE WIDTH FRAMEWIDTH HIGHLIGHT SHADOW COLOUR OUTLINE INNERLINE
 //
 // COMMAND: fliph flipv rot90 rot180 rot270 incred incgreen incblue redred
 // redgreen redblue, or an effect by its list text in lower case (sharpen,
 // blur, diffuse, greyscale, invert, brighter, darker, outline, emboss,
 // pixelate) with LEVEL (default: the lowest of the effect's range).
+// frame: the frames wizard answered with STYLE 0-6, the slider positions,
+// COLOUR as &HBBGGRR (hex) and OUTLINE, INNERLINE as 0 or 1.
 // The peak resident size before and after the command goes to stderr.
 
+#include "operations/frm_bwiz.h"
 #include "operations/frm_filt_brow.h"
 #include "operations/paint_operations.h"
 #include "operations/pixel_effects.h"
@@ -21,12 +25,16 @@
 #include "picture/picture.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QFile>
 #include <QListWidget>
 #include <QSlider>
 
+#include "controls/check.h"
+
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -46,6 +54,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: paintops COMMAND IN OUT [LEVEL]\n"
+                 "       paintops frame IN OUT STYLE WIDTH FRAMEWIDTH HIGHLIGHT SHADOW COLOUR OUTLINE INNERLINE\n"
                  "  COMMAND: fliph flipv rot90 rot180 rot270 incred incgreen incblue redred redgreen redblue\n"
                  "           sharpen blur diffuse greyscale invert brighter darker outline emboss pixelate\n");
     return 2;
@@ -59,9 +68,29 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 4 || args.size() > 5)
+    if (args.size() < 4)
         return usage();
     const QString command = args[1].toLower();
+    // The frame command's answers to the wizard.
+    std::vector<long> frame;
+    if (command == QLatin1String("frame")) {
+        if (args.size() != 12)
+            return usage();
+        for (int i = 4; i < 12; ++i) {
+            QString t = args[i];
+            int base = 10;
+            if (i == 9) {
+                t.remove(QRegularExpression(QStringLiteral("^(&[hH]|0[xX])")));
+                base = 16;
+            }
+            bool ok = false;
+            frame.push_back(t.toLong(&ok, base));
+            if (!ok)
+                return usage();
+        }
+    } else if (args.size() > 5) {
+        return usage();
+    }
     using zuvov::ImageCommand;
     const std::map<QString, ImageCommand> commands = {
         {"fliph", ImageCommand::FlipH},          {"flipv", ImageCommand::FlipV},
@@ -76,10 +105,10 @@ int main(int argc, char** argv)
         if (command == QString::fromLatin1(zuvov::effectName(i)).toLower())
             effect = i;
     const auto found = commands.find(command);
-    if (found == commands.end() && effect < 0)
+    if (found == commands.end() && effect < 0 && frame.empty())
         return usage();
     bool levelOk = true;
-    const int level = args.size() == 5 ? args[4].toInt(&levelOk) : 0;
+    const int level = frame.empty() && args.size() == 5 ? args[4].toInt(&levelOk) : 0;
     if (!levelOk)
         return usage();
 
@@ -96,6 +125,21 @@ int main(int argc, char** argv)
     zuvov::setImageOperations(&ops);
     bool answered = true;
     ops.setModalRunner([&](QDialog& dialog) {
+        if (auto* wizard = qobject_cast<zuvov::frmBWiz*>(&dialog)) {
+            const int style = static_cast<int>(frame[0]);
+            wizard->BordList->setCurrentRow(style);
+            wizard->SL1->setValue(static_cast<int>(frame[1]));
+            wizard->SL2->setValue(static_cast<int>(style == 2 || style == 3 ? frame[2] : frame[3]));
+            wizard->SL3->setValue(static_cast<int>(frame[4]));
+            zuvov::toolState().BWizColor = static_cast<orv::OleColor>(frame[5]) & 0xFFFFFFu;
+            wizard->hc->setBackColor(zuvov::toolState().BWizColor);
+            wizard->Check1->setValue(frame[6] ? 1 : 0);
+            wizard->Check1_Click();
+            wizard->Check2->setValue(frame[7] ? 1 : 0);
+            wizard->Check2_Click();
+            wizard->cmdApply_Click();
+            return;
+        }
         auto* browser = qobject_cast<zuvov::frmFiltBrow*>(&dialog);
         if (!browser) {
             answered = false;
@@ -123,7 +167,7 @@ int main(int argc, char** argv)
             reset.write("5");
     }
     const long before = statusKb("VmRSS");
-    ops.run(effect >= 0 ? ImageCommand::FiltBrow : found->second, form);
+    ops.run(!frame.empty() ? ImageCommand::BorderWiz : effect >= 0 ? ImageCommand::FiltBrow : found->second, form);
     const long peak = statusKb("VmHWM");
     std::fprintf(stderr, "resident before the command: %ld kB\npeak resident: %ld kB\npicture: %lld kB\n", before,
                  peak, static_cast<long long>(picture.width()) * picture.height() * 4 / 1024);
