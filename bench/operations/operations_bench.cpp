@@ -4,6 +4,7 @@
 // `convert photo.mpc OP null:` for the equivalent operation (the picture
 // already in its memory-mapped format, nothing written).
 
+#include "operations/frame_styles.h"
 #include "operations/pixel_effects.h"
 #include "operations/scoped_apply.h"
 
@@ -99,6 +100,17 @@ void turn(double angle)
     ViewRefresh(f);
 }
 
+// A frame of the Add frames command: border width 100, frame width 50.
+void frame(int style)
+{
+    toolState().BWizOutline = true;
+    toolState().BWizInnerLine = false;
+    scoped(Family::FrameStyle, [style](ScopeWork& w) {
+        FrameSettings s{style, 100, 50, 50, 100, 0x3366CC};
+        runFrameStyle(s, w.target, w.work, world->main.Pb());
+    });
+}
+
 void effect(int index, int level)
 {
     scoped(Family::Effect, [&](ScopeWork& w) { runEffect(index, w.work, w.target, world->main.Pb(), level); });
@@ -179,7 +191,7 @@ int main(int argc, char** argv)
         QProcess::execute(w.convert, {bmp, w.mpc});
     }
 
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"FlipH", [] { flip(true); }, {"-flop"}},
         {"FlipV", [] { flip(false); }, {"-flip"}},
         {"Invert", [] { effect(FiltInvertIndex, 1); }, {"-negate"}},
@@ -199,6 +211,13 @@ int main(int argc, char** argv)
         {"Emboss", [] { effect(FiltEmbossIndex, 100); }, {"-emboss", "1"}},
         {"Pixelate", [] { effect(FiltPixelateIndex, 10); }, {"-scale", "10%", "-scale", "1000%"}},
     };
+    const QStringList raise = {"-raise", "100"};
+    const QStringList matte = {"-mattecolor", "grey", "-frame", "100x100+50+50"};
+    for (int style = 0; style < kFrameStyleCount; ++style) {
+        const bool raised = style == 0 || style == 1 || style == 5 || style == 6;
+        cases.push_back({strdup((std::string("Frame") + std::to_string(style)).c_str()), [style] { frame(style); },
+                         raised ? raise : matte});
+    }
     benchmark::RegisterBenchmark("Memcpy", BM_Memcpy)->Unit(benchmark::kMillisecond);
     for (const Case& c : cases) {
         benchmark::RegisterBenchmark((std::string("Op/") + c.name).c_str(), BM_Operation, c.op)
