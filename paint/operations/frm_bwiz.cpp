@@ -1,6 +1,7 @@
 #include "operations/frm_bwiz.h"
 
 #include "operations/frame_styles.h"
+#include "operations/sample_box.h"
 
 #include "document/main_window_services.h"
 #include "document/tool_settings.h"
@@ -23,7 +24,6 @@ namespace zuvov {
 namespace {
 
 constexpr int kBoxLeft = 2760, kBoxTop = 360, kBoxSide = 1695;
-constexpr int kSampleBorder = 2;
 constexpr orv::OleColor kStartColour = 0xE0E0E0u;
 
 double even(double v) { return orv::basic::roundHalfEven(v); }
@@ -179,41 +179,11 @@ void frmBWiz::BordList_Click()
 
 void frmBWiz::Startup(const QImage& picture, orv::OleColor backColor)
 {
-    const double a = even(orv::units::twipsPerPixelX() * picture.width());
-    const double b = even(orv::units::twipsPerPixelY() * picture.height());
-    const double W = kBoxSide, H = kBoxSide;
-    double w = 0, h = 0;
-    if (W - 120 >= a && H - 120 >= b) {
-        SampleScale = a > b ? a / (W - 30) : b / (H - 30);
-        if (SampleScale <= 0)
-            SampleScale = 1;
-        w = even(a / SampleScale);
-        h = even(b / SampleScale);
-    } else if (a > b) {
-        SampleScale = a / (W - 30);
-        w = even(W - 30);
-        h = even((b - 30) / SampleScale);
-    } else if (a < b) {
-        SampleScale = b / (H - 30);
-        w = even((a - 30) / SampleScale);
-        h = even(H - 30);
-    } else {
-        SampleScale = b / (H - 30);
-        w = h = even(W - 30);
-    }
-    // At least one pixel inside the border, however thin the picture.
-    const double least = orv::units::twipsPerPixelX() * (2 * kSampleBorder + 1);
-    sampleW_ = static_cast<int>(std::max(w, least));
-    sampleH_ = static_cast<int>(std::max(h, least));
-    const int iw = std::max(1, orv::units::twipsToPixelsX(sampleW_) - 2 * kSampleBorder);
-    const int ih = std::max(1, orv::units::twipsToPixelsY(sampleH_) - 2 * kSampleBorder);
-    orv::gdi::Surface source(iw, ih, orv::translateColor(backColor));
-    if (!picture.isNull()) {
-        const orv::gdi::Surface whole(picture);
-        orv::gdi::stretchBlt(source, 0, 0, iw, ih, whole, 0, 0, whole.width(), whole.height(), orv::gdi::SRCCOPY,
-                             orv::gdi::COLORONCOLOR);
-    }
-    sample_ = source.image();
+    const SampleSize size = sampleSize(picture.width(), picture.height(), kBoxSide, kBoxSide);
+    SampleScale = size.scale;
+    sampleW_ = size.width;
+    sampleH_ = size.height;
+    sample_ = makeSample(picture, size, backColor);
     PicSource.setImage(sample_);
     PicDest.setImage(sample_);
     showSample(PicDest.image());
@@ -221,17 +191,7 @@ void frmBWiz::Startup(const QImage& picture, orv::OleColor backColor)
 
 void frmBWiz::showSample(const QImage& image)
 {
-    imgSample->setPicture(image);
-    const double tx = orv::units::twipsPerPixelX(), ty = orv::units::twipsPerPixelY();
-    const double iw = image.width() * tx, ih = image.height() * ty;
-    double left = kBoxLeft + 15;
-    if (kBoxSide - 2 > iw)
-        left = (kBoxSide - iw - 2) / 2 + kBoxLeft;
-    const double top = kBoxSide / 2.0 + kBoxTop - ih / 2;
-    imgSample->setGeometry(static_cast<int>(even(left / tx)), static_cast<int>(even(top / ty)), image.width(),
-                           image.height());
-    imgSample->raise();
-    imgSample->refresh();
+    showSampleIn(imgSample, image, QRect(kBoxLeft, kBoxTop, kBoxSide, kBoxSide));
 }
 
 void frmBWiz::Command1_Click()

@@ -1,6 +1,7 @@
 #include "operations/frm_filt_brow.h"
 
 #include "operations/pixel_effects.h"
+#include "operations/sample_box.h"
 
 #include "document/main_window_services.h"
 #include "document/tool_state.h"
@@ -23,8 +24,6 @@ namespace {
 
 // The sample box ShBG, twips.
 constexpr int kBoxLeft = 2280, kBoxTop = 360, kBoxWidth = 1815, kBoxHeight = 1695;
-// The sample pictures' border, pixels on each side.
-constexpr int kSampleBorder = 2;
 
 double even(double v) { return orv::basic::roundHalfEven(v); }
 
@@ -94,42 +93,10 @@ void frmFiltBrow::Startup(const QImage& picture, bool spareKey)
     OkPressed = false;
     spareKey_ = spareKey;
     pictureWidth_ = picture.width();
-    const double a = even(orv::units::twipsPerPixelX() * picture.width());
-    const double b = even(orv::units::twipsPerPixelY() * picture.height());
-    const double BW = kBoxWidth, BH = kBoxHeight;
-    double w = 0, h = 0;
-    if (BW - 120 < a || BH - 120 < b) {
-        if (a > b) {
-            const double ratio = a / (BW - 30);
-            w = BW - 30;
-            h = (b - 30) / ratio;
-        } else if (a < b) {
-            const double ratio = b / (BH - 30);
-            w = (a - 30) / ratio;
-            h = BH - 30;
-        } else {
-            w = h = BW - 30;
-        }
-    } else if (a > 0 && b > 0) {
-        const double ratio = a > b ? a / (BW - 30) : b / (BH - 30);
-        w = a / ratio;
-        h = b / ratio;
-    }
-    // At least one pixel inside the border, however thin the picture.
-    const double least = orv::units::twipsPerPixelX() * (2 * kSampleBorder + 1);
-    sampleW_ = static_cast<int>(std::max(even(w), least));
-    sampleH_ = static_cast<int>(std::max(even(h), least));
-
-    // The boxes' inside: their size in pixels less the border.
-    const int iw = std::max(1, orv::units::twipsToPixelsX(sampleW_) - 2 * kSampleBorder);
-    const int ih = std::max(1, orv::units::twipsToPixelsY(sampleH_) - 2 * kSampleBorder);
-    orv::gdi::Surface source(iw, ih, orv::translateColor(0x80000009u));
-    if (!picture.isNull()) {
-        const orv::gdi::Surface whole(picture);
-        orv::gdi::stretchBlt(source, 0, 0, iw, ih, whole, 0, 0, whole.width(), whole.height(), orv::gdi::SRCCOPY,
-                             orv::gdi::COLORONCOLOR);
-    }
-    sample_ = source.image();
+    const SampleSize size = sampleSize(picture.width(), picture.height(), kBoxWidth, kBoxHeight);
+    sampleW_ = size.width;
+    sampleH_ = size.height;
+    sample_ = makeSample(picture, size, 0x80000009u);
     reloadSample(true);
     showSample(PicDest.image());
 }
@@ -151,18 +118,7 @@ void frmFiltBrow::reloadSample(bool both)
 
 void frmFiltBrow::showSample(const QImage& image)
 {
-    imgSample->setPicture(image);
-    // The image takes the size of the picture it shows, centred in ShBG.
-    const double tx = orv::units::twipsPerPixelX(), ty = orv::units::twipsPerPixelY();
-    const double iw = image.width() * tx, ih = image.height() * ty;
-    double left = kBoxLeft + 15;
-    if (kBoxWidth - 2 > iw)
-        left = (kBoxWidth - iw - 2) / 2 + kBoxLeft;
-    const double top = kBoxHeight / 2.0 + kBoxTop - ih / 2;
-    imgSample->setGeometry(static_cast<int>(even(left / tx)), static_cast<int>(even(top / ty)), image.width(),
-                           image.height());
-    imgSample->raise();
-    imgSample->refresh();
+    showSampleIn(imgSample, image, QRect(kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight));
 }
 
 int frmFiltBrow::selectedEntry() const

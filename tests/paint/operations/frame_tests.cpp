@@ -10,6 +10,8 @@
 #include "document/hsl.h"
 #include "forms/ui_services.h"
 
+#include <QTest>
+
 namespace zuvov::test {
 namespace {
 
@@ -464,6 +466,29 @@ TEST_F(AddFramesTest, CancelTwiceThenOkAndTheRememberedValues)
     };
     run(*f, ImageCommand::BorderWiz);
     EXPECT_FALSE(toolState().BWizCancel);
+}
+
+} // namespace
+} // namespace zuvov::test
+
+namespace zuvov::test {
+namespace {
+
+TEST_F(WizardTest, KeyboardArrowsPickStylesEnterIsOkEscapeIsTheCloseBox)
+{
+    auto z = wizard();
+    z->show();
+    z->BordList->setFocus();
+    QTest::keyClick(z->BordList, Qt::Key_Down);
+    EXPECT_EQ(toolState().BWizStyle, 1);
+    QTest::keyClick(z.get(), Qt::Key_Return);
+    EXPECT_TRUE(z->applied);
+    EXPECT_FALSE(toolState().BWizCancel);
+    auto c = wizard();
+    c->show();
+    QTest::keyClick(c.get(), Qt::Key_Escape);
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_TRUE(toolState().BWizCancel);
 }
 
 } // namespace
