@@ -49,14 +49,16 @@ QColor sys(int index) { return orv::toQColor(orv::systemColor(index)); }
 void paintBackground(QWidget* w)
 {
     QPalette p = w->palette();
-    const QColor base = sys(orv::syscolor::AppWorkspace);
+    // Lighter than the workspace grey, which is also the shadows' colour.
+    const QColor base = sys(orv::syscolor::AppWorkspace).lighter(125);
     QPixmap tile(24, 24);
     tile.fill(base);
     QPainter painter(&tile);
     painter.setPen(base.lighter(108));
     painter.drawLine(0, 23, 23, 0);
     painter.end();
-    p.setBrush(QPalette::Window, QBrush(tile));
+    // With its colour too: styles paint tabs and frames in the brush's colour.
+    p.setBrush(QPalette::Window, QBrush(base, tile));
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -200,7 +202,6 @@ frmPreview::frmPreview(EditorHost& host) : QWidget(nullptr), host_(host)
     tabPreview = new QTabBar(this);
     tabPreview->addTab(QStringLiteral("Page 1"));
     tabPreview->setFocusPolicy(Qt::NoFocus);
-    tabPreview->setPalette(QApplication::palette());
     tabPreview->setDrawBase(false);
     place(tabPreview, QRect(120, 3600, 4215, tw(tabPreview->sizeHint().height())));
     picChild->raise();
