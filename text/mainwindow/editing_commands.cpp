@@ -1,10 +1,11 @@
 #include "editing_commands.h"
 
-#include "editor_clipboard.h"
+#include "clipboard/clipboard.h"
 
 #include "forms/ui_services.h"
 #include "printer/printer.h"
 
+#include <QMimeData>
 #include <QPointer>
 #include <QPrinter>
 
@@ -106,7 +107,7 @@ void copySelection(RichTextBox& box)
 {
     if (box.SelLength() <= 0)
         return;
-    editorClipboard().setText(box.SelText(), box.SelRTF().toLatin1());
+    orv::clipboard::clipboard().setText(box.SelText(), box.SelRTF().toLatin1());
 }
 
 void cutSelection(RichTextBox& box)
@@ -119,7 +120,16 @@ void cutSelection(RichTextBox& box)
 
 void pasteClipboard(RichTextBox& box)
 {
-    box.pasteMime(editorClipboard().content());
+    // The box takes a picture, else RTF, else text, from what is offered.
+    const orv::clipboard::Clipboard& c = orv::clipboard::clipboard();
+    QMimeData offered;
+    if (c.hasImage())
+        offered.setImageData(c.image());
+    if (c.hasRtf())
+        offered.setData(QLatin1String(orv::clipboard::kRtfMime), c.rtf());
+    if (c.hasText())
+        offered.setText(c.text());
+    box.pasteMime(&offered);
 }
 
 void printWithDialog(RichTextBox& box)

@@ -188,13 +188,13 @@ TEST(Clipboard, FormattingTravelsBetweenDocumentsAndPicturesPaste)
     loadRtf(h, "{\\rtf1 plain {\\b bold}\\par}");
     RichTextBox* first = h.box();
     select(*first, 0, 0);
+    h.clipboard.setText(QStringLiteral("before"));
     h.frame->mnuEditCopy_Click(); // nothing selected: clipboard untouched
-    EXPECT_EQ(h.clipboard.writes, 0);
+    EXPECT_EQ(h.clipboard.text(), QStringLiteral("before"));
     select(*first, 6, 4);
     h.frame->mnuEditCopy_Click();
-    ASSERT_TRUE(h.clipboard.content());
-    EXPECT_EQ(h.clipboard.content()->text(), QStringLiteral("bold"));
-    EXPECT_TRUE(h.clipboard.content()->data(QStringLiteral("text/rtf")).startsWith("{\\rtf1"));
+    EXPECT_EQ(h.clipboard.text(), QStringLiteral("bold"));
+    EXPECT_TRUE(h.clipboard.rtf().startsWith("{\\rtf1"));
 
     h.frame->NewDocumentWindow();
     RichTextBox* second = h.box();
@@ -207,19 +207,15 @@ TEST(Clipboard, FormattingTravelsBetweenDocumentsAndPicturesPaste)
     // Cut takes the selection away after copying it.
     h.frame->mnuEditCut_Click();
     EXPECT_EQ(second->Text(), QString());
-    EXPECT_EQ(h.clipboard.writes, 2);
+    EXPECT_EQ(h.clipboard.text(), QStringLiteral("bold"));
 
     // A picture alone pastes the picture; nothing usable changes nothing.
-    auto image = std::make_unique<QMimeData>();
     QImage img(5, 5, QImage::Format_RGB32);
     img.fill(Qt::red);
-    image->setImageData(img);
-    h.clipboard.setContent(std::move(image));
+    h.clipboard.setImage(img);
     h.frame->mnuEditPaste_Click();
     EXPECT_EQ(pictureCount(*second), 1);
-    auto other = std::make_unique<QMimeData>();
-    other->setData(QStringLiteral("application/x-unknown"), "zz");
-    h.clipboard.setContent(std::move(other));
+    h.clipboard.clear();
     const QString text = second->Text();
     h.frame->mnuEditPaste_Click();
     EXPECT_EQ(second->Text(), text);
@@ -233,7 +229,7 @@ TEST(Clipboard, TheSystemClipboardGetsPlainWordsAndRtf)
     if (system->text() != QLatin1String("probe"))
         GTEST_SKIP() << "no clipboard on this platform";
     Harness h;
-    setEditorClipboard(nullptr);
+    orv::clipboard::setClipboard(nullptr);
     loadRtf(h, "{\\rtf1 some {\\b bold} words\\par}");
     select(*h.box(), 0, 15);
     h.frame->mnuEditCopy_Click();

@@ -3,7 +3,7 @@
 // the clipboard, the shell, the clock, the key indicators, and settings and
 // data folders of its own.
 
-#include "mainwindow/editor_clipboard.h"
+#include "clipboard/clipboard.h"
 #include "mainwindow/frm_main.h"
 
 #include "files/files.h"
@@ -40,7 +40,7 @@ struct Harness {
     orv::forms::ScopedUiServices uiScope{&ui};
     orv::shell::RecordingShellBackend shell;
     orv::shell::ScopedBackend shellScope{&shell};
-    ScriptedClipboard clipboard;
+    orv::clipboard::ScriptedClipboard clipboard;
     QDateTime clock{QDate(2024, 3, 5), QTime(14, 7, 9)};
     KeyIndicators keys;
     std::unique_ptr<frmMain> frame;
@@ -49,7 +49,7 @@ struct Harness {
     {
         orv::settings::setRoot(dir.filePath(QStringLiteral("config")));
         orv::files::setUserDataRoot(dir.filePath(QStringLiteral("data")));
-        setEditorClipboard(&clipboard);
+        orv::clipboard::setClipboard(&clipboard);
         frmMain::Services s;
         s.keys = [this] { return keys; };
         s.clock = [this] { return clock; };
@@ -60,7 +60,7 @@ struct Harness {
     ~Harness()
     {
         frame.reset();
-        setEditorClipboard(nullptr);
+        orv::clipboard::setClipboard(nullptr);
         orv::settings::setRoot(QString());
         orv::files::setUserDataRoot(QString());
     }
