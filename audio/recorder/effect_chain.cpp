@@ -36,6 +36,7 @@ void clsDSP::setChannels(std::int16_t channels)
 
 void clsDSP::fullSetUp()
 {
+    phase_ = 0;
     setUpEcho();
     setUpPhaser();
     setUpEqualizer();
@@ -190,66 +191,86 @@ void clsDSP::echo(std::int16_t* s, std::size_t n)
     }
 }
 
-void clsDSP::phaser(std::int16_t* s, std::size_t n)
+void clsDSP::phaser(std::int16_t* s, std::size_t n, std::size_t phase)
 {
     std::size_t chans = std::size_t(chans_);
-    for (std::size_t f = 0; f + chans <= n; f += chans) {
-        float r = (1.0f - d_) / (1.0f + d_);
-        for (std::size_t c = 0; c < chans; ++c) {
-            PhaserStages& st = stages_[c];
-            float x = float(s[f + c]) / 32767.0f;
-            float in = x + feedback_ * st.y[3];
-            float prevIn = st.lastIn;
-            st.lastIn = in;
-            // Four first-order all-pass stages in series.
-            float y = r * (in + st.y[0]) - prevIn;
-            st.y[0] = y;
-            for (int k = 1; k < 4; ++k) {
-                float u = y;
-                y = r * (u + st.y[k]) - st.u[k - 1];
-                st.u[k - 1] = u;
-                st.y[k] = y;
-            }
-            float result = wet_ * y + dry_ * x;
-            s[f + c] = saturate(result * 32767.0f);
+    float r = (1.0f - d_) / (1.0f + d_);
+    std::size_t c = phase;
+    for (std::size_t i = 0; i < n; ++i) {
+        PhaserStages& st = stages_[c];
+        float x = float(s[i]) / 32767.0f;
+        float in = x + feedback_ * st.y[3];
+        float prevIn = st.lastIn;
+        st.lastIn = in;
+        // Four first-order all-pass stages in series.
+        float y = r * (in + st.y[0]) - prevIn;
+        st.y[0] = y;
+        for (int k = 1; k < 4; ++k) {
+            float u = y;
+            y = r * (u + st.y[k]) - st.u[k - 1];
+            st.u[k - 1] = u;
+            st.y[k] = y;
         }
-        d_ *= multiplier_;
-        if (d_ > dmax_)
-            multiplier_ = 1.0f / step_;
-        else if (d_ < dmin_)
-            multiplier_ = step_;
+        float result = wet_ * y + dry_ * x;
+        s[i] = saturate(result * 32767.0f);
+        // One sweep for all channels: a step after each whole frame.
+        if (++c == chans) {
+            c = 0;
+            d_ *= multiplier_;
+            if (d_ > dmax_)
+                multiplier_ = 1.0f / step_;
+            else if (d_ < dmin_)
+                multiplier_ = step_;
+            r = (1.0f - d_) / (1.0f + d_);
+        }
     }
+}
+
+void clsDSP::equalize(std::int16_t* s, std::size_t n, std::size_t phase)
+{
+    std::size_t chans = std::size_t(chans_), bands = gains_.size();
+    // Samples that finish a frame begun in the last call, and samples that
+    // begin one the next call finishes, go through their channel's bands one
+    // by one; the whole frames between go through all bands as one series.
+    auto single = [&](std::int16_t* p, std::size_t channel) {
+        for (std::size_t b = 0; b < bands; ++b)
+            filters_[b * 2 + channel].ProcessSamples_16bit(p, 1);
+    };
+    std::size_t lead = std::min(n, (chans - phase) % chans);
+    for (std::size_t j = 0; j < lead; ++j)
+        single(s + j, phase + j);
+    std::size_t frames = (n - lead) / chans;
+    IIRFilter* series[20];
+    int stages = 0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        // A band whose filter is switched off passes.
+        if (!filters_[b * 2].Enabled() || (chans == 2 && !filters_[b * 2 + 1].Enabled()))
+            continue;
+        for (std::size_t c = 0; c < chans; ++c)
+            series[stages * int(chans) + int(c)] = &filters_[b * 2 + c];
+        ++stages;
+    }
+    if (stages > 0 && frames > 0)
+        IIRFilter::processSeries(series, stages, int(chans), s + lead, frames);
+    for (std::size_t j = lead + frames * chans; j < n; ++j)
+        single(s + j, (j - lead) % chans);
 }
 
 void clsDSP::ProcessSamples(std::int16_t* s, std::size_t n)
 {
     if (rate_ == 0 || chans_ == 0)
         return;
+    // Which channel the first sample belongs to: buffers may end inside a frame.
+    std::size_t phase = phase_ % std::size_t(chans_);
     if (used_ & Amplify)
         amplify(s, n);
     if (used_ & Echo)
         echo(s, n);
     if (used_ & PhaseShift)
-        phaser(s, n);
-    if (used_ & Equalizer) {
-        // The bands in order; a band whose filter is switched off passes.
-        std::size_t chans = std::size_t(chans_);
-        IIRFilter* series[20];
-        int stages = 0;
-        for (std::size_t b = 0; b < gains_.size(); ++b) {
-            if (!filters_[b * 2].Enabled() || (chans == 2 && !filters_[b * 2 + 1].Enabled()))
-                continue;
-            for (std::size_t c = 0; c < chans; ++c)
-                series[stages * int(chans) + int(c)] = &filters_[b * 2 + c];
-            ++stages;
-        }
-        if (stages > 0)
-            IIRFilter::processSeries(series, stages, int(chans), s, n / chans);
-        // A last half frame (an odd count in stereo) through the left filters.
-        if (n % chans)
-            for (std::size_t b = 0; b < gains_.size(); ++b)
-                filters_[b * 2].ProcessSamples_16bit(s + n - 1, 1);
-    }
+        phaser(s, n, phase);
+    if (used_ & Equalizer)
+        equalize(s, n, phase);
+    phase_ = (phase + n) % std::size_t(chans_);
 }
 
 }  // namespace orv::recorder

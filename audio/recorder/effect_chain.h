@@ -75,7 +75,8 @@ public:
     // The echo buffer's length in samples (frames times channels).
     std::size_t echoSamples() const { return echo_.size(); }
 
-    // In place; does nothing while the rate or the channel count is 0.
+    // In place; does nothing while the rate or the channel count is 0. A
+    // buffer may end inside a frame: the next one goes on from there.
     void ProcessSamples(std::int16_t* samples, std::size_t count);
     void ProcessSamples(std::vector<std::int16_t>& samples) { ProcessSamples(samples.data(), samples.size()); }
 
@@ -90,7 +91,8 @@ private:
     void checkBand(std::int32_t band) const;
     void amplify(std::int16_t* s, std::size_t n) const;
     void echo(std::int16_t* s, std::size_t n);
-    void phaser(std::int16_t* s, std::size_t n);
+    void phaser(std::int16_t* s, std::size_t n, std::size_t phase);
+    void equalize(std::int16_t* s, std::size_t n, std::size_t phase);
 
     std::int32_t used_ = 0;
     std::vector<std::int16_t> echo_;
@@ -108,6 +110,7 @@ private:
     std::vector<IIRFilter> filters_;  // band b, channel c at b * 2 + c
     std::int32_t rate_ = 0;
     std::int16_t chans_ = 0;
+    std::size_t phase_ = 0;  // samples into the current frame
 };
 
 }  // namespace orv::recorder

@@ -237,6 +237,7 @@ void IIRFilter::wavefrontSse(IIRFilter* const* f, int stages, std::int16_t* s, s
             __m128i over = _mm_castps_si128(_mm_cmpgt_ps(y, one)), under = _mm_castps_si128(_mm_cmplt_ps(y, minusOne));
             r = _mm_or_si128(_mm_andnot_si128(over, r), _mm_and_si128(over, top));
             r = _mm_or_si128(_mm_andnot_si128(under, r), _mm_and_si128(under, bottom));
+            r = _mm_and_si128(r, _mm_castps_si128(_mm_cmpord_ps(y, y)));  // NaN as silence
             _mm_store_si128(reinterpret_cast<__m128i*>(out + 4 * i), r);
             x[i] = _mm_div_ps(_mm_cvtepi32_ps(r), full);
         }

@@ -64,12 +64,12 @@ private:
         float x = scale[s + 32768];
         float y = c[0] * x + c[1] * m.x1 + c[2] * m.x2 - c[3] * m.y1 - c[4] * m.y2;
         m.x2 = m.x1, m.x1 = x, m.y2 = m.y1, m.y1 = y;
-        // Clipped past full scale; the memory keeps the unclipped output. (A
-        // design is finite and stable, so y is never NaN.)
+        // Clipped past full scale, NaN as silence; the memory keeps the
+        // unclipped output.
         float v = y * 32767.0f;
         v = v < -32768.0f ? -32768.0f : v;
         v = v > 32767.0f ? 32767.0f : v;
-        std::int32_t r = roundEven(v);
+        std::int32_t r = y == y ? roundEven(v) : 0;
         r = y > 1.0f ? 32767 : r;
         r = y < -1.0f ? -32768 : r;
         return std::int16_t(r);

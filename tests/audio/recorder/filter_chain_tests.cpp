@@ -309,6 +309,34 @@ TEST(EffectChain, ThePartsNumbers)
     EXPECT_EQ(std::count(imp.begin(), imp.end(), 0), std::ptrdiff_t(imp.size() - 4));
 }
 
+TEST(EffectChain, BlocksInTurnEqualTheirConcatenation)
+{
+    // Every effect on, mono and stereo, cut at odd places.
+    for (std::int16_t chans : {std::int16_t(1), std::int16_t(2)}) {
+        auto chain = [chans] {
+            auto c = std::make_unique<clsDSP>();
+            c->setSamplerate(32000);
+            c->setChannels(chans);
+            c->setEffectsUsed(clsDSP::Amplify | clsDSP::Echo | clsDSP::PhaseShift | clsDSP::Equalizer);
+            c->setEchoLength(7);
+            for (int b = 0; b < 7; ++b)
+                c->setEqualizerBandGainDB(b, float(b * 2 - 6));
+            return c;
+        };
+        auto in = noise(30000, 0.2);
+        auto whole = in, parts = in;
+        chain()->ProcessSamples(whole);
+        auto cut = chain();
+        std::size_t at = 0;
+        for (std::size_t n : {std::size_t(3), std::size_t(1000), std::size_t(2), std::size_t(15000)}) {
+            cut->ProcessSamples(parts.data() + at, n);
+            at += n;
+        }
+        cut->ProcessSamples(parts.data() + at, parts.size() - at);
+        EXPECT_EQ(whole, parts) << chans << " channel(s)";
+    }
+}
+
 TEST(EffectChain, StereoIsProcessedPerChannel)
 {
     clsDSP d;

@@ -97,6 +97,12 @@ TEST(Fourier, MatchesAPlainDftWithAPositiveExponentAtEverySize)
         f.RealIn(i, i == 2 ? 2.0 : 0.0);
     EXPECT_NEAR(f.ImagOut(3), 1.0, 1e-12);
     EXPECT_NEAR(f.RealOut(3), 0.0, 1e-12);
+    // Input index 4 (k = 3), at position 6: e^(+2 pi i 3 m / 8) / 2.
+    for (int i = 1; i <= 8; ++i)
+        f.RealIn(i, i == 4 ? 2.0 : 0.0);
+    EXPECT_NEAR(f.ImagOut(3), -1.0, 1e-12);
+    EXPECT_NEAR(f.RealOut(2), std::cos(3 * M_PI / 4), 1e-12);
+    EXPECT_NEAR(f.ImagOut(2), std::sin(3 * M_PI / 4), 1e-12);
 }
 
 TEST(Meters, SmoothingAndGradient)
