@@ -2,6 +2,7 @@
 
 #include "mainwindow/frm_main.h"
 #include "preview/frm_preview.h"
+#include "tools/text_tools.h"
 
 #include "forms/ui_services.h"
 #include "printer/printer.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("textorvane"));
     orv::forms::setProgramTitle(textorvane::kTitle);
     textorvane::frmMain frame;
+    textorvane::registerTextTools(frame.toolWindows());
     // Print preview: the active box, 1400 twips all round, the printer's orientation.
     frame.toolWindows().registerPrintPreview([](textorvane::EditorHost& host, orv::richtext::RichTextBox& box) {
         textorvane::RenderPreview(host, box, 1400, 1400, 1400, 1400, orv::printer::current().Orientation());
