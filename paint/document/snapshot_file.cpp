@@ -2,6 +2,7 @@
 
 #include "document/file_helpers.h"
 
+#include "files/files.h"
 #include "picture/picture.h"
 
 #include <QFile>
@@ -154,9 +155,9 @@ enum class Own { Picture, NotOurs, Failed };
 // A snapshot exactly as writeSnapshot lays it out, read straight into the
 // picture's rows. The picture loader would refuse the big pictures the
 // program can make (its limits guard files from outside).
-Own readOwnSnapshot(const QString& path, QImage& out)
+Own readOwnSnapshot(const QString& path, QImage& out, QString* error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = orv::files::openRegularFile(path, error, false);
     if (fd < 0)
         return Own::Failed;
     struct Closer {
@@ -174,15 +175,20 @@ Own readOwnSnapshot(const QString& path, QImage& out)
     if (!ours)
         return Own::NotOurs;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || std::uint64_t(st.st_size) != 54 + dataSize)
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
         return Own::Failed;
+    };
+    if (::fstat(fd, &st) != 0 || std::uint64_t(st.st_size) != 54 + dataSize)
+        return fail(QStringLiteral("The snapshot %1 is damaged.").arg(path));
     QImage image(static_cast<int>(w), static_cast<int>(ht), QImage::Format_RGB32);
     if (image.isNull())
-        return Own::Failed;
+        return fail(QStringLiteral("Not enough memory for the snapshot %1.").arg(path));
     for (std::uint32_t row = ht; row > 0; --row) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(row - 1)));
         if (!readAll(fd, reinterpret_cast<unsigned char*>(line), std::uint64_t(w) * 4))
-            return Own::Failed;
+            return fail(QStringLiteral("The snapshot %1 could not be read.").arg(path));
         for (std::uint32_t x = 0; x < w; ++x)
             line[x] |= 0xFF000000u; // opaque, as every RGB32 picture must be
     }
@@ -192,15 +198,15 @@ Own readOwnSnapshot(const QString& path, QImage& out)
 
 } // namespace
 
-QImage readSnapshot(const QString& path)
+QImage readSnapshot(const QString& path, QString* error)
 {
     QImage own;
-    switch (readOwnSnapshot(path, own)) {
+    switch (readOwnSnapshot(path, own, error)) {
     case Own::Picture: return own;
     case Own::Failed: return QImage();
     case Own::NotOurs: break;
     }
-    QImage image = orv::picture::loadPicture(path);
+    QImage image = orv::picture::loadPicture(path, error);
     if (image.isNull())
         return image;
     return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);

@@ -14,8 +14,10 @@ namespace zuvov {
 // Writes `image` as a 32-bit BMP over the existing file at `path` (its
 // permissions stay). False when the file cannot be written completely.
 bool writeSnapshot(const QImage& image, const QString& path);
-// The picture of a snapshot file; a null image when it cannot be read.
-QImage readSnapshot(const QString& path);
+// The picture of a snapshot file; a null image (the reason in *error) when
+// it cannot be read. Only a regular file is read, never through a link, and
+// never more than the picture its header declares.
+QImage readSnapshot(const QString& path, QString* error = nullptr);
 
 void registerSnapshot(const QString& path);
 void forgetSnapshot(const QString& path);

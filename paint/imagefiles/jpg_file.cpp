@@ -50,8 +50,8 @@ bool SaveDIBJPG(const cDIBSection& dib, const QString& path, int quality, JpegEr
         return false;
     }
     // A file marked read-only is not replaced; nothing is written.
-    if (!orv::picture::checkReplaceable(path).ok) {
-        raise(error, QStringLiteral("Failed to save to JPG %1").arg(EACCES));
+    if (const auto allowed = orv::picture::checkReplaceable(path); !allowed.ok) {
+        raise(error, QStringLiteral("Failed to save to JPG %1: %2").arg(EACCES).arg(allowed.error));
         return false;
     }
     const QByteArray native = QFile::encodeName(path);
@@ -59,7 +59,7 @@ bool SaveDIBJPG(const cDIBSection& dib, const QString& path, int quality, JpegEr
     const bool existed = ::stat(native.constData(), &before) == 0 && S_ISREG(before.st_mode);
     const orv::jpeg::Result r = orv::jpeg::saveJpeg(path, sourceOf(dib), quality);
     if (!r.ok) {
-        raise(error, QStringLiteral("Failed to save to JPG %1").arg(r.status));
+        raise(error, QStringLiteral("Failed to save to JPG %1: %2").arg(r.status).arg(r.error));
         return false;
     }
     if (existed) {

@@ -224,7 +224,7 @@ QString findNoCase(const QString& folder, const QString& name)
     return exact;
 }
 
-int openRegularFile(const QString& path, QString* error)
+int openRegularFile(const QString& path, QString* error, bool followLinks)
 {
     auto refuse = [&](const QString& why) {
         if (error)
@@ -236,13 +236,14 @@ int openRegularFile(const QString& path, QString* error)
     const QString display = nativeDisplay(path);
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
+    if ((followLinks ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
         return refuse(QStringLiteral("Cannot open %1: %2").arg(display, systemError(errno)));
     if (!S_ISREG(st.st_mode))
         return refuse(QStringLiteral("%1 is not a file.").arg(display));
     // Non-blocking, so a FIFO put in its place since the check cannot hold
     // the open; the descriptor itself is checked again.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(native.constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return refuse(QStringLiteral("Cannot open %1: %2").arg(display, systemError(errno)));
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -323,12 +324,97 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The temporary file as a device: buffered writes straight to the
+// descriptor, so a failed write keeps its cause (QFile would report a short
+// write on a full disk as "Unknown error").
+class FdDevice : public QIODevice {
+public:
+    FdDevice(int fd, QString display) : fd_(fd), display_(std::move(display)) {}
+    bool flushBuffer()
+    {
+        const char* p = buffer_.constData();
+        qsizetype left = buffer_.size();
+        while (left > 0) {
+            const ssize_t w = ::write(fd_, p, size_t(left));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                fail(w < 0 ? errno : ENOSPC);
+                return false;
+            }
+            p += w;
+            left -= w;
+        }
+        buffer_.clear();
+        return !failed_;
+    }
+    bool failed() const { return failed_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        if (failed_)
+            return -1;
+        buffer_.append(data, qsizetype(len));
+        if (buffer_.size() >= kBuffer && !flushBuffer())
+            return -1;
+        return len;
+    }
+
+private:
+    static constexpr qsizetype kBuffer = 1 << 16;
+    void fail(int err)
+    {
+        failed_ = true;
+        setErrorString(QStringLiteral("Cannot write %1: %2").arg(display_, systemError(err)));
+    }
+    int fd_;
+    QString display_;
+    QByteArray buffer_;
+    bool failed_ = false;
+};
+
+} // namespace
+
+namespace {
+
+// Why an existing regular file may not be replaced (0: it may).
+int notWritableCause(const QByteArray& native, const struct stat& st)
+{
+    if ((st.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    if (::geteuid() != 0 && ::access(native.constData(), W_OK) != 0)
+        return errno;
+    return 0;
+}
+
+} // namespace
+
+WriteResult checkWritable(const QString& path)
+{
+    if (path.isEmpty())
+        return {true, {}};
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    // A new name, or something that is no file (the writer says why).
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {true, {}};
+    if (const int why = notWritableCause(native, st))
+        return {false, QStringLiteral("Cannot write %1: %2").arg(nativeDisplay(path), systemError(why))};
+    return {true, {}};
+}
+
 struct SafeWriter::Impl {
     QString target;   // as given
     QString resolved; // the file actually replaced (through a symbolic link)
     QString temp;
+    QByteArray tempName; // the temporary's name inside its folder
+    int folderFd = -1;   // the folder, even if it is renamed during the save
     int fd = -1;
-    QFile file;
+    std::unique_ptr<FdDevice> file;
     QString error;
     bool failed = false;
     mode_t mode = 0644;
@@ -338,15 +424,24 @@ struct SafeWriter::Impl {
 
     void drop()
     {
-        if (file.isOpen())
-            file.close();
+        if (file && file->isOpen())
+            file->close();
+        file.reset();
         if (fd >= 0) {
             ::close(fd);
             fd = -1;
         }
         if (!temp.isEmpty()) {
-            ::unlink(QFile::encodeName(temp).constData());
+            // Through the folder: its path may lead elsewhere by now.
+            if (folderFd >= 0)
+                ::unlinkat(folderFd, tempName.constData(), 0);
+            else
+                ::unlink(QFile::encodeName(temp).constData());
             temp.clear();
+        }
+        if (folderFd >= 0) {
+            ::close(folderFd);
+            folderFd = -1;
         }
     }
     bool setError(const QString& text)
@@ -377,13 +472,18 @@ bool SafeWriter::open()
         const QString canonical = info.canonicalFilePath();
         d->resolved = canonical.isEmpty() ? info.symLinkTarget() : canonical;
     }
+    const QString display = nativeDisplay(d->target);
     const QByteArray native = QFile::encodeName(d->resolved);
     struct stat st {};
     if (::stat(native.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
-            return d->setError(QStringLiteral("%1 is a folder.").arg(nativeDisplay(d->target)));
+            return d->setError(QStringLiteral("%1 is a folder.").arg(display));
         if (!S_ISREG(st.st_mode))
-            return d->setError(QStringLiteral("%1 is not a file.").arg(nativeDisplay(d->target)));
+            return d->setError(QStringLiteral("%1 is not a file.").arg(display));
+        // Renaming over a file marked read-only is allowed by its folder;
+        // such a file is refused instead, the same for every writer.
+        if (const int why = notWritableCause(native, st))
+            return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, systemError(why)));
         d->replacing = true;
         d->mode = st.st_mode & 07777;
         d->uid = st.st_uid;
@@ -392,12 +492,15 @@ bool SafeWriter::open()
         d->replacing = false;
         d->mode = 0666 & ~currentUmask();
     } else {
-        return d->setError(QStringLiteral("Cannot write %1: %2").arg(nativeDisplay(d->target), systemError(errno)));
+        return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, systemError(errno)));
     }
 
     const QFileInfo resolvedInfo(d->resolved);
     const QString folder = resolvedInfo.absolutePath();
     const QString base = resolvedInfo.fileName();
+    d->folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (d->folderFd < 0)
+        return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, systemError(errno)));
     QString createError;
     d->fd = createExclusive(
         folder,
@@ -405,14 +508,18 @@ bool SafeWriter::open()
             return QLatin1Char('.') + base + QLatin1Char('.') + hexNumber(n, digits) + QStringLiteral(".tmp");
         },
         0600, &d->temp, &createError);
-    if (d->fd < 0)
-        return d->setError(QStringLiteral("Cannot write %1: %2").arg(nativeDisplay(d->target), createError));
-    if (!d->file.open(d->fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        return d->setError(QStringLiteral("Cannot write %1: %2").arg(nativeDisplay(d->target), d->file.errorString()));
+    if (d->fd < 0) {
+        // The cause without the folder's name: the file's name says where.
+        const QString cause = createError.mid(createError.lastIndexOf(QLatin1String(": ")) + 2);
+        return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, cause));
+    }
+    d->tempName = QFile::encodeName(QFileInfo(d->temp).fileName());
+    d->file = std::make_unique<FdDevice>(d->fd, display);
+    d->file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return true;
 }
 
-QIODevice* SafeWriter::device() { return d->file.isOpen() ? &d->file : nullptr; }
+QIODevice* SafeWriter::device() { return d->file && d->file->isOpen() ? d->file.get() : nullptr; }
 
 QString SafeWriter::tempPath() const { return d->temp; }
 
@@ -423,8 +530,17 @@ QString SafeWriter::errorString() const { return d->error; }
 void SafeWriter::fail(const QString& reason)
 {
     d->failed = true;
-    if (d->error.isEmpty())
-        d->error = reason.isEmpty() ? QStringLiteral("%1 could not be written.").arg(nativeDisplay(d->target)) : reason;
+    if (!d->error.isEmpty())
+        return;
+    const QString display = nativeDisplay(d->target);
+    if (d->file && d->file->failed())
+        d->error = d->file->errorString();
+    else if (reason.isEmpty())
+        d->error = QStringLiteral("%1 could not be written.").arg(display);
+    else if (reason.contains(display))
+        d->error = reason;
+    else
+        d->error = QStringLiteral("Cannot write %1: %2").arg(display, reason);
 }
 
 void SafeWriter::cancel() { d->drop(); }
@@ -439,21 +555,21 @@ bool SafeWriter::commit()
         return d->setError(d->error.isEmpty() ? QStringLiteral("%1 was not opened for writing.").arg(nativeDisplay(d->target))
                                               : d->error);
     const QString display = nativeDisplay(d->target);
-    if (d->file.isOpen()) {
-        if (!d->file.flush() || d->file.error() != QFileDevice::NoError)
-            return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, d->file.errorString()));
-        d->file.close();
+    if (d->file && d->file->isOpen()) {
+        if (!d->file->flushBuffer())
+            return d->setError(d->file->errorString());
+        d->file->close();
     }
     // A writer working by path must have left a regular file there.
     struct stat st {};
     const QByteArray tempNative = QFile::encodeName(d->temp);
-    if (::lstat(tempNative.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstatat(d->folderFd, d->tempName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
         return d->setError(QStringLiteral("Cannot write %1: the temporary file has gone.").arg(display));
     struct stat own {};
     if (::fstat(d->fd, &own) != 0 || own.st_ino != st.st_ino || own.st_dev != st.st_dev) {
         // Replaced by the writer: sync the file that is there now.
         ::close(d->fd);
-        d->fd = ::open(tempNative.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        d->fd = ::openat(d->folderFd, d->tempName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (d->fd < 0)
             return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, systemError(errno)));
     }
@@ -468,10 +584,13 @@ bool SafeWriter::commit()
     d->fd = -1;
     if (closeResult != 0)
         return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, systemError(errno)));
+    // By path: a folder moved away meanwhile fails here instead of saving
+    // into wherever it went.
     if (::rename(tempNative.constData(), QFile::encodeName(d->resolved).constData()) != 0)
-        return d->setError(QStringLiteral("Cannot replace %1: %2").arg(display, systemError(errno)));
+        return d->setError(QStringLiteral("Cannot write %1: %2").arg(display, systemError(errno)));
     d->temp.clear();
     syncFolder(QFileInfo(d->resolved).absolutePath());
+    d->drop();
     return true;
 }
 

@@ -49,8 +49,9 @@ QString findNoCase(const QString& folder, const QString& name);
 // file), read at most what their format allows, and say why they failed.
 // Opens `path` for reading: the descriptor (close-on-exec, blocking reads),
 // or -1 with the reason in *error ("NAME is not a file.", "Cannot open NAME:
-// CAUSE"). A FIFO is never waited on.
-int openRegularFile(const QString& path, QString* error = nullptr);
+// CAUSE"). A FIFO is never waited on. Without `followLinks` a symbolic link
+// is refused too (for the program's own files in shared folders).
+int openRegularFile(const QString& path, QString* error = nullptr, bool followLinks = true);
 
 struct ReadResult {
     bool ok = false;
@@ -69,12 +70,21 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
+// Whether an existing file may be replaced: refused ("Cannot write NAME:
+// Permission denied") when it lacks its owner's write bit (root included,
+// who could otherwise replace anything) or when we may not write it. A new
+// name, and what is no regular file, pass (the writer says why later).
+WriteResult checkWritable(const QString& path);
+
 // Writes a file by way of a temporary file in the target's folder: the data
 // goes to the temporary file, which is flushed to disk and then renamed over
 // the target. A symbolic link target is replaced through the link (its
 // destination is rewritten). A replaced file keeps its permission bits; a
-// new file gets 0666 less the umask. Until commit() nothing at the target
-// changes; destroying the writer without commit() removes the temporary file.
+// new file gets 0666 less the umask. A file marked read-only is not replaced
+// (checkWritable). Until commit() nothing at the target changes; destroying
+// the writer without commit() removes the temporary file (through its
+// folder, even when the folder was renamed meanwhile). Every failure names
+// the file and the cause: "Cannot write NAME: No space left on device".
 class SafeWriter {
 public:
     explicit SafeWriter(const QString& target);

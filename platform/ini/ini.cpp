@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orv::ini {
 
 namespace {
@@ -44,6 +49,20 @@ const QByteArray kCrLf("\r\n");
 QString IniDocument::decode(const QByteArray& bytes) const
 {
     return utf8_ ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+bool IniDocument::canHold(const QString& section, const std::optional<QString>& key,
+                          const std::optional<QString>& value) const
+{
+    if (utf8_)
+        return true;
+    auto fits = [](const QString& t) {
+        for (QChar c : t)
+            if (c.unicode() > 0xFF)
+                return false;
+        return true;
+    };
+    return fits(section) && (!key || fits(*key)) && (!value || fits(*value));
 }
 
 QByteArray IniDocument::encode(const QString& text) const
@@ -288,11 +307,20 @@ Load loadFile(const QString& path, QByteArray& bytes, QString* error, bool whole
             *error = QStringLiteral("No INI file name was given.");
         return Load::Failed;
     }
-    QFile file(path);
-    if (!file.exists())
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT)
         return Load::Missing;
     // Only regular files: a pipe or device could block or never end.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QString why;
+    const int fd = orv::files::openRegularFile(path, &why);
+    if (fd < 0) {
+        if (error)
+            *error = why;
+        return Load::Failed;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         if (error)
             *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
         return Load::Failed;
@@ -344,10 +372,28 @@ bool writeString(const QString& path, const QString& section, const std::optiona
     if (load == Load::Failed)
         return false; // never overwrite a file we could not read whole
     IniDocument doc = IniDocument::parse(bytes);
+    if (!doc.canHold(section, key, value)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: its text is one byte per character (Latin-1), which cannot "
+                                    "hold every character given.")
+                         .arg(path);
+        return false;
+    }
     const bool changed = key ? doc.setValue(section, *key, value) : doc.removeSection(section);
     if (!changed)
         return true;
-    const orv::files::WriteResult result = orv::files::safeReplace(path, doc.serialize());
+    QByteArray out = doc.serialize();
+    // Without its last bytes that are no UTF-8, a Latin-1 file would read
+    // as UTF-8 from now on and its other letters would change: it becomes
+    // UTF-8 with the same text instead.
+    if (!doc.isUtf8() && validUtf8(out)) {
+        bool high = false;
+        for (char c : out)
+            high = high || (static_cast<unsigned char>(c) >= 0x80);
+        if (high)
+            out = QString::fromLatin1(out).toUtf8();
+    }
+    const orv::files::WriteResult result = orv::files::safeReplace(path, out);
     if (!result && error)
         *error = result.error;
     return result.ok;

@@ -15,7 +15,13 @@
 // every other line keeps its bytes (CR LF and LF files alike).
 // Lines starting with ';' are comments; lines that are neither a section
 // header nor a key are kept and otherwise ignored. Text is UTF-8 when the
-// whole file is valid UTF-8, otherwise one byte per character (Latin-1).
+// whole file is valid UTF-8, otherwise one byte per character (Latin-1); a
+// new file is UTF-8. A file keeps its encoding when it is rewritten: a value
+// a Latin-1 file cannot hold (characters beyond U+00FF) is refused with the
+// reason, and a Latin-1 file whose rewrite would read as UTF-8 (its last
+// bytes that are no UTF-8 gone) is rewritten in UTF-8 with the same text.
+// Only a regular file is read (never a pipe or a device), at most
+// kMaxFileSize bytes of it.
 //
 // Names and values that would break the file's structure (line breaks or
 // NULs anywhere, '=' in a key, ']' in a section name, empty names, a key
@@ -51,6 +57,11 @@ public:
     // Names as they stand in the file, in file order (duplicates dropped).
     QStringList sections() const;
     QStringList keys(const QString& section) const;
+
+    // Whether the file's encoding can hold the names and the value.
+    bool canHold(const QString& section, const std::optional<QString>& key,
+                 const std::optional<QString>& value) const;
+    bool isUtf8() const { return utf8_; }
 
     // "" when the names and value may be written, otherwise the reason.
     static QString validate(const QString& section, const std::optional<QString>& key,

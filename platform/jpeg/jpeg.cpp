@@ -6,7 +6,9 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <jerror.h>
@@ -279,7 +281,7 @@ Result writeJpeg(std::FILE* out, const Source& source, int quality)
     Result r = compress(source, quality, [out](jpeg_compress_struct& c) { jpeg_stdio_dest(&c, out); });
     if (r.ok && (std::fflush(out) != 0 || std::ferror(out))) {
         r.ok = false;
-        r.error = QStringLiteral("The file could not be written");
+        r.error = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
     }
     return r;
 }
@@ -304,21 +306,22 @@ Result saveJpeg(const QString& path, const Source& source, int quality)
         orv::files::safeReplaceViaPath(path, [&](const QString& tempPath, QString& error) {
             std::FILE* f = std::fopen(QFile::encodeName(tempPath).constData(), "wb");
             if (!f) {
-                error = QStringLiteral("The file could not be created");
+                error = QString::fromLocal8Bit(std::strerror(errno));
                 return false;
             }
+            errno = 0;
             result = writeJpeg(f, source, quality);
             if (std::fclose(f) != 0 && result.ok) {
                 result.ok = false;
-                result.error = QStringLiteral("The file could not be written");
+                result.error = QString::fromLocal8Bit(std::strerror(errno));
             }
             error = result.error;
             return result.ok;
         });
     if (!written.ok) {
+        // The safe replace's reason names the file and the cause.
         result.ok = false;
-        if (result.error.isEmpty())
-            result.error = written.error;
+        result.error = written.error;
     }
     return result;
 }

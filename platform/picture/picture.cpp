@@ -419,23 +419,7 @@ QByteArray encodeBmp24(const QImage& source)
     return out;
 }
 
-orv::files::WriteResult checkReplaceable(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    // A new name, or something that is no file (safe replace says why).
-    if (path.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {true, {}};
-    int why = 0;
-    if (::access(native.constData(), W_OK) != 0)
-        why = errno;
-    else if ((st.st_mode & 0222) == 0)
-        why = EACCES;
-    if (why == 0)
-        return {true, {}};
-    return {false, QStringLiteral("Cannot write %1: %2")
-                       .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(why)))};
-}
+orv::files::WriteResult checkReplaceable(const QString& path) { return orv::files::checkWritable(path); }
 
 orv::files::WriteResult savePicture(const QImage& image, const QString& path)
 {

@@ -51,10 +51,8 @@ QImage loadPicture(const QString& path, QString* error = nullptr);
 // the picture is null.
 QByteArray encodeBmp24(const QImage& image);
 
-// Whether a picture may be saved under `path`. Safe replace renames a new
-// file over the old one, which the folder permits even for a file marked
-// read-only; such a file (not writable for us, or writable for nobody, which
-// root would otherwise ignore) is refused instead. A new name is fine.
+// Whether a picture may be saved under `path`: the safe replace's own rule
+// (orv::files::checkWritable), asked before a picture is encoded.
 orv::files::WriteResult checkReplaceable(const QString& path);
 
 // Writes the picture as a 24-bit BMP through safe replace: on failure, and

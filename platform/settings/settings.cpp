@@ -1,9 +1,18 @@
 #include "settings/settings.h"
 
+#include "files/files.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -77,22 +86,77 @@ QString valueText(const QVariant& v, const QString& fallback)
     return fallback;
 }
 
+// Settings files are small; anything larger is no store of ours.
+constexpr qint64 kMaxStoreBytes = 16 * 1024 * 1024;
+
+// One program's store. Reading goes to the file itself once it is known to
+// be a regular file of a sane size. Writing edits a private copy and puts it
+// in place through safe replace, so the file keeps its permission bits, a
+// file marked read-only is refused, and a failed write leaves the old file.
 class Store {
 public:
-    explicit Store(const QString& app) : settings_(storeFile(app), QSettings::IniFormat) {}
-    QSettings& qs() { return settings_; }
+    enum class Mode { Read, Write };
+    Store(const QString& app, Mode mode) : path_(storeFile(app))
+    {
+        const QByteArray native = QFile::encodeName(path_);
+        struct stat st {};
+        const bool exists = ::stat(native.constData(), &st) == 0;
+        if (exists && (!S_ISREG(st.st_mode) || st.st_size > kMaxStoreBytes))
+            return; // a pipe, a device, a folder or a huge file: unusable
+        if (!exists && errno != ENOENT)
+            return;
+        if (mode == Mode::Read) {
+            settings_.emplace(path_, QSettings::IniFormat);
+            usable_ = true;
+            return;
+        }
+        if (exists && !orv::files::checkWritable(path_).ok)
+            return;
+        QByteArray bytes;
+        if (exists) {
+            const orv::files::ReadResult old = orv::files::readRegularFile(path_, kMaxStoreBytes);
+            if (!old.ok)
+                return;
+            bytes = old.bytes;
+        }
+        copy_.emplace(orv::files::tempFolder() + QStringLiteral("/settings-XXXXXX"));
+        if (!copy_->isValid())
+            return;
+        QFile copy(copy_->filePath(QStringLiteral("store.ini")));
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
+            return;
+        copy.close();
+        settings_.emplace(copy.fileName(), QSettings::IniFormat);
+        usable_ = true;
+        writing_ = true;
+    }
+    bool usable() const { return usable_; }
+    QSettings& qs() { return *settings_; }
     std::optional<QString> group(const QString& section)
     {
-        return findStored(settings_.childGroups(), section);
+        return findStored(settings_->childGroups(), section);
     }
     bool finish()
     {
-        settings_.sync();
-        return settings_.status() == QSettings::NoError;
+        if (!usable_ || !writing_)
+            return false;
+        settings_->sync();
+        if (settings_->status() != QSettings::NoError)
+            return false;
+        QFile copy(settings_->fileName());
+        if (!copy.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = copy.readAll();
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+        return orv::files::safeReplace(path_, bytes).ok;
     }
 
 private:
-    QSettings settings_;
+    QString path_;
+    std::optional<QTemporaryDir> copy_;
+    std::optional<QSettings> settings_;
+    bool usable_ = false;
+    bool writing_ = false;
 };
 
 } // namespace
@@ -127,7 +191,9 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 {
     if (!usableNames(app, section) || key.isEmpty())
         return defaultValue;
-    Store store(app);
+    Store store(app, Store::Mode::Read);
+    if (!store.usable())
+        return defaultValue;
     const std::optional<QString> group = store.group(section);
     if (!group)
         return defaultValue;
@@ -142,8 +208,9 @@ bool SaveSetting(const QString& app, const QString& section, const QString& key,
 {
     if (!usableNames(app, section) || key.isEmpty())
         return false;
-    QDir().mkpath(root());
-    Store store(app);
+    Store store(app, Store::Mode::Write);
+    if (!store.usable())
+        return false;
     store.qs().beginGroup(store.group(section).value_or(encodeName(section)));
     const QString stored = findStored(store.qs().childKeys(), key).value_or(encodeName(key));
     store.qs().setValue(stored, value);
@@ -155,7 +222,9 @@ bool DeleteSetting(const QString& app, const QString& section)
 {
     if (!usableNames(app, section))
         return false;
-    Store store(app);
+    Store store(app, Store::Mode::Write);
+    if (!store.usable())
+        return false;
     const std::optional<QString> group = store.group(section);
     if (!group)
         return true;
@@ -167,7 +236,9 @@ bool DeleteSetting(const QString& app, const QString& section, const QString& ke
 {
     if (!usableNames(app, section) || key.isEmpty())
         return false;
-    Store store(app);
+    Store store(app, Store::Mode::Write);
+    if (!store.usable())
+        return false;
     const std::optional<QString> group = store.group(section);
     if (!group)
         return true;
@@ -185,7 +256,9 @@ std::vector<std::pair<QString, QString>> GetAllSettings(const QString& app, cons
     std::vector<std::pair<QString, QString>> out;
     if (!usableNames(app, section))
         return out;
-    Store store(app);
+    Store store(app, Store::Mode::Read);
+    if (!store.usable())
+        return out;
     const std::optional<QString> group = store.group(section);
     if (!group)
         return out;

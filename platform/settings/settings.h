@@ -8,6 +8,13 @@
 // (blanks, commas, quotes, '/', '\', '=', line breaks, "@..."): names and
 // values are stored in an escaped form of our own, never interpreted as
 // lists or variants.
+//
+// The file is the program's own: a save writes it anew (comments and lines
+// it does not understand are not kept; text is UTF-8). Saves go through safe
+// replace: the file keeps its permission bits, a file marked read-only is
+// not replaced (the save reports failure), and a failed write leaves the old
+// file. A store that is no regular file (a pipe, a device, a folder) is
+// never read: every value then reads as its default.
 
 #include <QString>
 #include <QStringList>

@@ -218,7 +218,8 @@ TEST(SafeReplace, AWriterFailingMidwayLeavesTheOldFile)
         return false;
     });
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, QStringLiteral("Encoder gave up."));
+    // The writer's own reason, with the file it was for.
+    EXPECT_EQ(r.error, QStringLiteral("Cannot write %1: Encoder gave up.").arg(p));
     EXPECT_EQ(readAll(p), "old contents");
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("pic.bmp")});
 
@@ -345,6 +346,6 @@ TEST(SafeReplace, WriterObjectCommitsOnlyWhenAsked)
     failed.device()->write("broken");
     failed.fail(QStringLiteral("Out of memory."));
     EXPECT_FALSE(failed.commit());
-    EXPECT_EQ(failed.errorString(), QStringLiteral("Out of memory."));
+    EXPECT_EQ(failed.errorString(), QStringLiteral("Cannot write %1: Out of memory.").arg(p));
     EXPECT_EQ(readAll(p), "kept");
 }

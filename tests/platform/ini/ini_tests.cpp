@@ -285,3 +285,33 @@ TEST(IniWrite, FailuresLeaveTheOldFile)
     EXPECT_EQ(QFileInfo(big).size(), kMaxFileSize + 1);
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
+
+TEST(IniWrite, EachFileKeepsItsEncoding)
+{
+    Folder f;
+    // A Latin-1 file ("Ã©" are two Latin-1 letters, and also one UTF-8 "é").
+    const QString latin = f.file("latin.ini");
+    writeAll(latin, "[S]\r\npair=\xC3\xA9\r\nonly=caf\xE9\r\n");
+    EXPECT_EQ(readString(latin, "S", "pair"), QString::fromLatin1("\xC3\xA9"));
+    // A character Latin-1 cannot hold is refused, the file stays as it was.
+    QString error;
+    EXPECT_FALSE(writeString(latin, "S", QStringLiteral("euro"), QString::fromUtf8("5 \xE2\x82\xAC"), &error));
+    EXPECT_TRUE(error.contains(latin) && error.contains("Latin-1")) << error.toStdString();
+    EXPECT_EQ(readAll(latin), QByteArray("[S]\r\npair=\xC3\xA9\r\nonly=caf\xE9\r\n"));
+    // Latin-1 letters are written as single bytes.
+    ASSERT_TRUE(writeString(latin, "S", QStringLiteral("more"), QString::fromLatin1("d\xE9j\xE0")));
+    EXPECT_TRUE(readAll(latin).contains("more=d\xE9j\xE0\r\n"));
+    EXPECT_EQ(readString(latin, "S", "more"), QString::fromLatin1("d\xE9j\xE0"));
+    // Removing the last bytes that are no UTF-8 keeps every other line's text.
+    ASSERT_TRUE(writeString(latin, "S", QStringLiteral("only"), std::nullopt));
+    ASSERT_TRUE(writeString(latin, "S", QStringLiteral("more"), std::nullopt));
+    EXPECT_EQ(readString(latin, "S", "pair"), QString::fromLatin1("\xC3\xA9"));
+
+    // A new file, and a UTF-8 one, take any character.
+    const QString fresh = f.file("new.ini");
+    ASSERT_TRUE(writeString(fresh, "S", QStringLiteral("euro"), QString::fromUtf8("5 \xE2\x82\xAC")));
+    EXPECT_EQ(readAll(fresh), QByteArray("[S]\r\neuro=5 \xE2\x82\xAC\r\n"));
+    ASSERT_TRUE(writeString(fresh, "S", QStringLiteral("e"), QString::fromLatin1("\xE9")));
+    EXPECT_EQ(readString(fresh, "S", "e"), QString::fromLatin1("\xE9"));
+    EXPECT_EQ(readString(fresh, "S", "euro"), QString::fromUtf8("5 \xE2\x82\xAC"));
+}

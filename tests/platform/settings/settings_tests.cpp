@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace orv::settings;
 
 namespace {
@@ -141,4 +143,44 @@ TEST_F(Settings, UnwritableStoreReportsFailure)
     setRoot(blocker + QStringLiteral("/store")); // below a file: cannot exist
     EXPECT_FALSE(SaveSetting(kApp, kSection, QStringLiteral("k"), QStringLiteral("v")));
     EXPECT_EQ(GetSetting(kApp, kSection, QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+TEST_F(Settings, SavesKeepTheFilesModeAndRefuseAFileMarkedReadOnly)
+{
+    ASSERT_TRUE(SaveSetting(kApp, kSection, QStringLiteral("k"), QStringLiteral("1")));
+    const QByteArray file = QFile::encodeName(storeFile(kApp));
+    ASSERT_EQ(::chmod(file.constData(), 0640), 0);
+    ASSERT_TRUE(SaveSetting(kApp, kSection, QStringLiteral("k"), QStringLiteral("2")));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(GetSetting(kApp, kSection, QStringLiteral("k")), QStringLiteral("2"));
+
+    // Read-only: refused (as root too), the file and its mode stay.
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    QFile before(storeFile(kApp));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    EXPECT_FALSE(SaveSetting(kApp, kSection, QStringLiteral("k"), QStringLiteral("3")));
+    EXPECT_FALSE(DeleteSetting(kApp, kSection, QStringLiteral("k")));
+    ASSERT_EQ(::stat(file.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), bytes);
+    EXPECT_EQ(GetSetting(kApp, kSection, QStringLiteral("k")), QStringLiteral("2"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(storeFile(kApp)).fileName()});
+}
+
+TEST_F(Settings, AStoreThatIsNoFileGivesDefaultsAtOnce)
+{
+    // A FIFO used to block the read for ever; a folder could not be written.
+    const QByteArray file = QFile::encodeName(storeFile(kApp));
+    ASSERT_EQ(::mkfifo(file.constData(), 0600), 0);
+    EXPECT_EQ(GetSetting(kApp, kSection, QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_TRUE(GetAllSettings(kApp, kSection).empty());
+    EXPECT_FALSE(SaveSetting(kApp, kSection, QStringLiteral("k"), QStringLiteral("v")));
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left as it is";
 }
