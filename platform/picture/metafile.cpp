@@ -126,6 +126,8 @@ struct WmfSession {
 
 QImage renderWmf(const QByteArray& bytes, QString* error)
 {
+    if (!validateWmf(bytes, error))
+        return {};
     WmfSession s;
     static WmfFonts fonts;
     wmfAPI_Options options{};

@@ -59,6 +59,14 @@ orv::files::WriteResult checkReplaceable(const QString& path);
 // over a file marked read-only, an existing file is left byte-identical.
 orv::files::WriteResult savePicture(const QImage& image, const QString& path);
 
+// The metafile check run before the WMF library sees any bytes (by
+// renderWmf, so also for snapshots and rich-text pictures): the header's
+// largest record fits in the file, every record lies inside it, and every
+// bitmap a record carries has a sane header (12, 40, 108 or 124 bytes, one
+// plane, 1/4/8/16/24/32 bits a pixel, a size within the limits) and no more
+// bytes than its record holds. False with the reason in *error.
+bool validateWmf(const QByteArray& bytes, QString* error = nullptr);
+
 // Metafile renderers (also reached through loadPictureData).
 QImage renderWmf(const QByteArray& bytes, QString* error = nullptr);
 QImage renderEmf(const QByteArray& bytes, QString* error = nullptr);

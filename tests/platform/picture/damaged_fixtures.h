@@ -93,3 +93,77 @@ inline QImage photo(int w, int h)
 }
 
 } // namespace picfix
+
+namespace picfix {
+
+// The metafile of wmf() whose rectangle record became a bitmap record
+// (DIBCREATEPATTERNBRUSH): its parameters read as a bitmap header of 0
+// bytes, on which the metafile library loops for ever.
+inline QByteArray wmfWithDibRecord()
+{
+    QByteArray b = wmf(100, 50);
+    const qsizetype at = b.indexOf(QByteArray("\x1b\x04", 2));
+    b[at] = '\x42';
+    b[at + 1] = '\x01';
+    return b;
+}
+
+// A plain 24-byte WMF whose header says its largest record is 4 GB.
+inline QByteArray wmfHugeLargestRecord()
+{
+    QByteArray b;
+    put16(b, 1);
+    put16(b, 9);
+    put16(b, 0x0300);
+    put32(b, 12);
+    put16(b, 0);
+    put32(b, 0x7FFFFFFF);
+    put16(b, 0);
+    wmfRecord(b, 0x0000, {});
+    return b;
+}
+
+// A WMF drawing `dib` (a bitmap-info header, colours and pixels) with a
+// DIBSTRETCHBLT record over a 100 x 50 frame.
+inline QByteArray wmfWithDib(const QByteArray& dib)
+{
+    QByteArray rec;
+    put32(rec, 3 + (20 + dib.size() + 1) / 2);
+    put16(rec, 0x0B41);
+    put32(rec, 0x00CC0020); // SRCCOPY
+    for (int v : {2, 2, 0, 0, 50, 100, 0, 0})
+        put16(rec, v);      // source height, width, y, x; destination the same
+    rec += dib;
+    if (rec.size() % 2)
+        rec.append('\0');
+    QByteArray b = wmf(100, 50);
+    const qsizetype end = b.size() - 6; // before the end record
+    b.insert(end, rec);
+    // The header's size (in words) and largest record.
+    qToLittleEndian<quint32>(quint32((b.size() - 22) / 2), b.data() + 22 + 6);
+    qToLittleEndian<quint32>(quint32(rec.size() / 2), b.data() + 22 + 12);
+    return b;
+}
+
+// A bitmap-info header and pixels: w x h at `bits` per pixel.
+inline QByteArray dib(quint32 headerSize, qint32 w, qint32 h, int planes, int bits, qint64 pixelBytes)
+{
+    QByteArray d;
+    put32(d, headerSize);
+    put32(d, w);
+    put32(d, h);
+    put16(d, planes);
+    put16(d, bits);
+    put32(d, 0);
+    put32(d, pixelBytes);
+    put32(d, 3780);
+    put32(d, 3780);
+    put32(d, 0);
+    put32(d, 0);
+    d.resize(qMax<qsizetype>(d.size(), headerSize), '\0');
+    if (bits <= 8)
+        d += QByteArray(4 << bits, '\x7f');
+    return d + QByteArray(pixelBytes, '\x40');
+}
+
+} // namespace picfix

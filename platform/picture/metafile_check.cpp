@@ -1,0 +1,133 @@
+// The one check every WMF passes before the metafile library sees it: the
+// library trusts the header's largest-record size (it reserves that much
+// memory) and decodes the bitmaps inside records as they claim to be, which
+// a damaged bitmap header turns into an endless loop.
+
+#include "picture/picture.h"
+
+#include <QtEndian>
+
+namespace orv::picture {
+
+namespace {
+
+constexpr quint32 kPlaceableKey = 0x9AC6CDD7u;
+
+// Where the device-independent bitmap starts inside a record's parameters,
+// for the records that carry one; -1 for the others.
+int dibOffset(quint16 function, quint32 recordWords)
+{
+    // A record of exactly its fixed size carries no bitmap (the variants
+    // without a source).
+    const bool bare = recordWords == quint32(function >> 8) + 3;
+    switch (function) {
+    case 0x0940: return bare ? -1 : 16; // DIBBITBLT
+    case 0x0B41: return bare ? -1 : 20; // DIBSTRETCHBLT
+    case 0x0F43: return 22;             // STRETCHDIB
+    case 0x0D33: return 18;             // SETDIBTODEV
+    case 0x0142: return 4;              // DIBCREATEPATTERNBRUSH
+    default: return -1;
+    }
+}
+
+bool checkDib(const char* p, qint64 size, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("The metafile is damaged (%1)").arg(why);
+        return false;
+    };
+    if (size < 12)
+        return fail(QStringLiteral("a bitmap's header is cut short"));
+    const quint32 headerSize = qFromLittleEndian<quint32>(p);
+    qint64 w = 0, h = 0;
+    int planes = 0, bits = 0;
+    quint32 compression = 0, used = 0, sizeImage = 0;
+    if (headerSize == 12) {
+        w = qFromLittleEndian<quint16>(p + 4);
+        h = qFromLittleEndian<quint16>(p + 6);
+        planes = qFromLittleEndian<quint16>(p + 8);
+        bits = qFromLittleEndian<quint16>(p + 10);
+    } else if (headerSize == 40 || headerSize == 108 || headerSize == 124) {
+        if (size < headerSize)
+            return fail(QStringLiteral("a bitmap's header is cut short"));
+        w = qFromLittleEndian<qint32>(p + 4);
+        h = qFromLittleEndian<qint32>(p + 8);
+        planes = qFromLittleEndian<quint16>(p + 12);
+        bits = qFromLittleEndian<quint16>(p + 14);
+        compression = qFromLittleEndian<quint32>(p + 16);
+        sizeImage = qFromLittleEndian<quint32>(p + 20);
+        used = qFromLittleEndian<quint32>(p + 32);
+    } else {
+        return fail(QStringLiteral("a bitmap header of %1 bytes").arg(headerSize));
+    }
+    if (planes != 1)
+        return fail(QStringLiteral("a bitmap of %1 planes").arg(planes));
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return fail(QStringLiteral("a bitmap of %1 bits a pixel").arg(bits));
+    h = h < 0 ? -h : h;
+    if (!sizeAcceptable(w, h))
+        return fail(QStringLiteral("a bitmap of %1 x %2 pixels").arg(w).arg(h));
+    qint64 table = 0;
+    if (bits <= 8)
+        table = (used != 0 && used <= (1u << bits) ? used : (1u << bits)) * (headerSize == 12 ? 3 : 4);
+    if (headerSize == 40 && (compression == 3 || compression == 6))
+        table += compression == 3 ? 12 : 16;
+    qint64 pixels = 0;
+    if (compression == 0 || compression == 3 || compression == 6)
+        pixels = ((w * bits + 31) / 32) * 4 * h;
+    else if (compression == 1 || compression == 2)
+        pixels = sizeImage;
+    else
+        return fail(QStringLiteral("a bitmap compressed as type %1").arg(compression));
+    if (qint64(headerSize) + table + pixels > size)
+        return fail(QStringLiteral("a bitmap larger than its record"));
+    return true;
+}
+
+} // namespace
+
+bool validateWmf(const QByteArray& bytes, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("The metafile is damaged (%1)").arg(why);
+        return false;
+    };
+    const char* base = bytes.constData();
+    const qint64 n = bytes.size();
+    qint64 at = 0;
+    if (n >= 4 && qFromLittleEndian<quint32>(base) == kPlaceableKey)
+        at = 22;
+    if (at + 18 > n)
+        return fail(QStringLiteral("its header is cut short"));
+    const quint16 headerWords = qFromLittleEndian<quint16>(base + at + 2);
+    const quint32 maxRecordWords = qFromLittleEndian<quint32>(base + at + 12);
+    if (headerWords != 9)
+        return fail(QStringLiteral("a header of %1 words").arg(headerWords));
+    const qint64 body = n - at;
+    if (qint64(maxRecordWords) * 2 > body)
+        return fail(QStringLiteral("its largest record of %1 bytes is larger than the file").arg(qint64(maxRecordWords) * 2));
+    at += 18;
+    while (at + 6 <= n) {
+        const quint32 words = qFromLittleEndian<quint32>(base + at);
+        const quint16 function = qFromLittleEndian<quint16>(base + at + 4);
+        if (function == 0x0000)
+            return true; // the end record
+        if (words < 3 || qint64(words) * 2 > n - at)
+            return fail(QStringLiteral("a record runs past the end of the file"));
+        const int dib = dibOffset(function, words);
+        if (dib >= 0) {
+            const qint64 params = qint64(words) * 2 - 6;
+            if (dib > params)
+                return fail(QStringLiteral("a bitmap record is cut short"));
+            if (!checkDib(base + at + 6 + dib, params - dib, error))
+                return false;
+        }
+        at += qint64(words) * 2;
+    }
+    // No end record: the records stop at the file's end, as many writers do.
+    return true;
+}
+
+} // namespace orv::picture

@@ -1,0 +1,77 @@
+// The metafile check before the WMF library: lying headers and damaged
+// bitmap records are refused at once, through the picture loader and
+// through a rich-text document's picture.
+
+#include "picture/picture.h"
+#include "richtext/rtf_reader.h"
+
+#include "damaged_fixtures.h"
+#include "picture_fixtures.h"
+
+#include <QElapsedTimer>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace orv::picture;
+
+TEST(MetafileCheck, LyingHeadersAndDamagedBitmapRecordsAreRefusedAtOnce)
+{
+    QByteArray pastEnd = picfix::wmf(100, 50);
+    qToLittleEndian<quint32>(5000, pastEnd.data() + 22 + 18 + 10 + 10); // the brush record's size
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"largest record of 4 GB in 24 bytes", picfix::wmfHugeLargestRecord(), "largest record"},
+        {"a record past the end", pastEnd, "past the end"},
+        {"a rectangle become a bitmap record", picfix::wmfWithDibRecord(), "cut short"},
+        {"bitmap header of 64 bytes", picfix::wmfWithDib(picfix::dib(64, 2, 2, 1, 24, 16)), "header of 64"},
+        {"bitmap of 2 planes", picfix::wmfWithDib(picfix::dib(40, 2, 2, 2, 24, 16)), "2 planes"},
+        {"bitmap of 7 bits", picfix::wmfWithDib(picfix::dib(40, 2, 2, 1, 7, 16)), "7 bits"},
+        {"bitmap of 40000 x 2", picfix::wmfWithDib(picfix::dib(40, 40000, 2, 1, 24, 16)), "40000 x 2"},
+        {"bitmap larger than its record", picfix::wmfWithDib(picfix::dib(40, 100, 100, 1, 24, 16)), "larger than its record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        EXPECT_FALSE(validateWmf(c.bytes, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        error.clear();
+        EXPECT_TRUE(loadPictureData(c.bytes, &error).isNull());
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+    EXPECT_EQ(picfix::wmfHugeLargestRecord().size(), 24);
+
+    // Sound bitmap records, with and without a colour table, still draw.
+    for (int bits : {24, 8}) {
+        SCOPED_TRACE(bits);
+        const qint64 stride = ((2 * bits + 31) / 32) * 4;
+        const QByteArray good = picfix::wmfWithDib(picfix::dib(40, 2, 2, 1, bits, stride * 2));
+        QString error;
+        EXPECT_TRUE(validateWmf(good, &error)) << error.toStdString();
+        EXPECT_EQ(loadPictureData(good, &error).size(), QSize(100, 50)) << error.toStdString();
+    }
+}
+
+TEST(MetafileCheck, ADamagedMetafileInARichTextDocumentDropsOnlyThePicture)
+{
+    // The reader used to hang in the metafile library on this picture.
+    const QByteArray wmf = picfix::wmfWithDibRecord();
+    // A rich-text \wmetafile picture is the metafile without its placeable header.
+    const QByteArray rtf = "{\\rtf1\\ansi before {\\pict\\wmetafile8\\picw2646\\pich1323 " + wmf.mid(22).toHex()
+                           + "} after\\par}";
+    QElapsedTimer clock;
+    clock.start();
+    QTextDocument doc;
+    const orv::richtext::RtfReadResult r = orv::richtext::readRtf(rtf, doc);
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.pictures, 0);
+    EXPECT_EQ(r.droppedPictures, 1);
+    EXPECT_TRUE(doc.toPlainText().contains("before")) << doc.toPlainText().toStdString();
+    EXPECT_TRUE(doc.toPlainText().contains("after"));
+}
