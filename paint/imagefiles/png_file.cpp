@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -157,12 +158,16 @@ bool SavePNG(const QImage& picture, const QString& path, QString* error)
         PngErrorText errText;
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errText, onPngError, onPngWarning);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
+        errno = 0;
         bool ok = png && info
                   && writeRows(png, info, file, png_uint_32(dib.Width()), png_uint_32(dib.Height()), rows.data());
+        // A failed write leaves its cause in errno (libpng only says "Write Error").
+        const int writeErrno = errno;
         if (!png || !info)
             why = QStringLiteral("libpng could not start");
         else if (!ok)
-            why = textOf(errText, "libpng error");
+            why = writeErrno != 0 && std::ferror(file) ? QString::fromLocal8Bit(std::strerror(writeErrno))
+                                                       : textOf(errText, "libpng error");
         png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
         if (std::fflush(file) != 0 || std::ferror(file)) {
             if (ok)

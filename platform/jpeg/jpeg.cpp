@@ -311,6 +311,9 @@ Result saveJpeg(const QString& path, const Source& source, int quality)
             }
             errno = 0;
             result = writeJpeg(f, source, quality);
+            // libjpeg's "out of disk space?" guess: the cause is in errno.
+            if (!result.ok && errno != 0 && std::ferror(f))
+                result.error = QString::fromLocal8Bit(std::strerror(errno));
             if (std::fclose(f) != 0 && result.ok) {
                 result.ok = false;
                 result.error = QString::fromLocal8Bit(std::strerror(errno));
