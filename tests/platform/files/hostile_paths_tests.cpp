@@ -231,7 +231,7 @@ std::vector<Writer> writers()
          }},
         {"rich-text box", [](const QString& p, QString* why) {
              orv::richtext::RichTextBox box;
-             box.setText(QString(100000, 'n'));
+             box.setText(QStringLiteral("new words ").repeated(100)); // the full disk has no byte left
              const auto r = box.SaveFile(p, orv::richtext::RichTextBox::FileType::Rtf);
              *why = r.error;
              return r.ok;
