@@ -5,6 +5,7 @@
 #include "form1.h"
 #include "forms/ui_services.h"
 #include "settings_output.h"
+#include "tovu_mixer.h"
 
 #include <QApplication>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     // The converter, the CD player, the mixer and the recorder register in
     // form.plugins here.
     orv::player::registerCdTracks(form.plugins);
+    orv::player::registerMixer(form.plugins);
     form.show();
     return app.exec();
 }
