@@ -20,8 +20,9 @@ QWidget* ToolWindows::show(ToolWindow id)
         QWidget* w = factories_[i](host_);
         if (!w)
             return nullptr;
-        // Modeless and without an owner: a top-level window of its own.
-        w->setParent(nullptr, w->windowFlags() | Qt::Window);
+        // Modeless: a top-level window, without an owner unless the factory
+        // gave it one (it then stays above its owner).
+        w->setParent(w->parentWidget(), w->windowFlags() | Qt::Window);
         w->setAttribute(Qt::WA_DeleteOnClose);
         open_[i] = w;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The editor's tool windows and its print preview, as the frame reaches
 // them: each tool window is made by its registered factory, one instance at
-// a time, shown modeless and without an owner, raised when its command comes
+// a time, shown modeless (without an owner unless its factory parents it),
+// raised when its command comes
 // while it is open, and closed when the frame shuts down. A command whose
 // window is not registered does nothing.
 

@@ -2,36 +2,20 @@
 
 #include "tools/module1.h"
 
-#include "about.h"
 #include "fonts.h"
 #include "xpbs.h"
 
 #include "mainwindow/editor_host.h"
 #include "richtext/rich_text_box.h"
-#include "units/units.h"
 
-#include <QPainter>
 #include <QPlainTextEdit>
 
 namespace textorvane {
 
-namespace {
-
-QRect px(int x, int y, int w, int h)
+Form3::Form3(EditorHost& host, QWidget* parent) : ToolWindowBase(4665, 4545, parent), host_(host)
 {
-    using namespace orv::units;
-    return QRect(twipsToPixelsX(x), twipsToPixelsY(y), twipsToPixelsX(w), twipsToPixelsY(h));
-}
-
-} // namespace
-
-Form3::Form3(EditorHost& host, QWidget* parent) : QWidget(parent), host_(host)
-{
-    setWindowTitle(QStringLiteral("Text Orvane 1.3"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(px(0, 0, 4665, 4545).size());
     Text1 = new QPlainTextEdit(this);
-    Text1->setGeometry(px(120, 120, 4455, 3405));
+    Text1->setGeometry(twipsRect(120, 120, 4455, 3405));
     Text1->setFont(orv::classicFont(QStringLiteral("Tahoma"), 8.25));
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette p = Text1->palette();
@@ -45,10 +29,10 @@ Form3::Form3(EditorHost& host, QWidget* parent) : QWidget(parent), host_(host)
         connect(b, &orv::XpBs::Click, this, slot);
         return b;
     };
-    Command1 = button("Command1", QStringLiteral("Encrypt"), px(120, 3600, 2175, 375), &Form3::Command1_Click);
-    Command2 = button("Command2", QStringLiteral("Decrypt"), px(2400, 3600, 2175, 375), &Form3::Command2_Click);
-    Command4 = button("Command4", QStringLiteral("Import all the text"), px(120, 4080, 2175, 375), &Form3::Command4_Click);
-    Command3 = button("Command3", QStringLiteral("Replace all the text"), px(2400, 4080, 2175, 375),
+    Command1 = button("Command1", QStringLiteral("Encrypt"), twipsRect(120, 3600, 2175, 375), &Form3::Command1_Click);
+    Command2 = button("Command2", QStringLiteral("Decrypt"), twipsRect(2400, 3600, 2175, 375), &Form3::Command2_Click);
+    Command4 = button("Command4", QStringLiteral("Import all the text"), twipsRect(120, 4080, 2175, 375), &Form3::Command4_Click);
+    Command3 = button("Command3", QStringLiteral("Replace all the text"), twipsRect(2400, 4080, 2175, 375),
                       &Form3::Command3_Click);
 }
 
@@ -95,12 +79,6 @@ void Form3::Command3_Click()
 {
     if (orv::richtext::RichTextBox* box = host_.activeBox())
         box->replaceKeepingFormat(0, static_cast<int>(box->Text().size()), workingText());
-}
-
-void Form3::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.drawImage(0, 0, orv::dialogBackground(size()));
 }
 
 } // namespace textorvane

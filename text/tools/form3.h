@@ -5,7 +5,7 @@
 // scrambled text has the document's length, so every character keeps its
 // format and pictures stay).
 
-#include <QWidget>
+#include "tools/tool_window.h"
 
 class QPlainTextEdit;
 
@@ -17,7 +17,7 @@ namespace textorvane {
 
 class EditorHost;
 
-class Form3 : public QWidget {
+class Form3 : public ToolWindowBase {
     Q_OBJECT
 public:
     explicit Form3(EditorHost& host, QWidget* parent = nullptr);
@@ -33,9 +33,6 @@ public:
     void Command2_Click(); // Decrypt
     void Command3_Click(); // Replace all the text
     void Command4_Click(); // Import all the text
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     EditorHost& host_;

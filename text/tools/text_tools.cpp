@@ -1,6 +1,9 @@
 #include "text_tools.h"
 
 #include "tools/form3.h"
+#include "tools/frm_find_replace_goto.h"
+
+#include "mainwindow/editor_host.h"
 
 #include "mainwindow/tool_windows.h"
 
@@ -9,6 +12,9 @@ namespace textorvane {
 void registerTextTools(ToolWindows& tools)
 {
     tools.registerWindow(ToolWindow::EncryptDecrypt, [](EditorHost& host) { return new Form3(host); });
+    // The find window is the frame's: it stays above it.
+    tools.registerWindow(ToolWindow::FindReplace,
+                         [](EditorHost& host) { return new frmFindReplaceGoto(host, host.frame()); });
 }
 
 } // namespace textorvane
