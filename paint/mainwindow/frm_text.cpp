@@ -119,8 +119,10 @@ frmText::frmText(std::function<frmImage*()> target, QWidget* parent)
     Command2->setButtonStyle(3);
     Command2->setCaption(QStringLiteral("OK"));
     place(Command2, 120, 5760, 1935, 375);
-    for (orv::XpBs* b : {Command1, Command2})
+    for (orv::XpBs* b : {Command1, Command2}) {
+        b->setMousePointer(99);
         b->setParentBackground(background_);
+    }
 
     connect(ComboFont, &QComboBox::currentIndexChanged, this, &frmText::ComboFont_Click);
     connect(ComboStyle, &QComboBox::currentIndexChanged, this, &frmText::ComboStyle_Click);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 
 namespace zuvov::test {
 namespace {
@@ -212,6 +213,33 @@ TEST_F(EditTest, FreeFormCutLeavesTheBackColourWhereTheLassoWasAndNoOutline)
     EXPECT_EQ(pic(f, 30, 17), pic(f, 36, 17));
 }
 
+TEST_F(EditTest, AFreeFormPasteOverALassoLeavesNoOutlineAndLosesNoLiftedPixels)
+{
+    // Copy and drag, then Cut and drag: a lasso floats, untouched, when a
+    // picture is pasted over it as a free-form selection.
+    frmImage& f = window(40, 40, Qt::black);
+    const QImage start = f.PicMerge->image().copy();
+    for (const bool cut : {false, true}) {
+        f.PicMerge->setPicture(start);
+        f.Image1->setPicture(f.PicMerge->image());
+        (cut ? main_->ToolSettings->Option4 : main_->ToolSettings->Option3)->setChecked(true);
+        toolState().CurTool = tool::FreeSelect;
+        f.canvas().Image1_MouseDown(1, 0, 5, 5);
+        for (QPointF p : {QPointF(30, 5), QPointF(30, 30), QPointF(5, 30)})
+            f.canvas().Image1_MouseMove(1, 0, float(p.x()), float(p.y()));
+        f.canvas().Image1_MouseUp(1, 0, 5, 30);
+        ASSERT_FALSE(f.PicFreeSelect->isHidden());
+        board.setImage(solid(4, 4, qRgb(255, 0, 0)));
+        main_->mainToolbar_Click(6);
+        ASSERT_TRUE(floating(f).commitFree());
+        EXPECT_EQ(pic(f, 1, 1), qRgb(255, 0, 0)) << cut;
+        // Neither the lasso's path nor a hole where it was.
+        EXPECT_EQ(pic(f, 17, 5), qRgb(0, 0, 0)) << cut;
+        EXPECT_EQ(pic(f, 30, 17), qRgb(0, 0, 0)) << cut;
+        EXPECT_EQ(pic(f, 15, 15), qRgb(0, 0, 0)) << cut;
+    }
+}
+
 TEST_F(EditTest, SelectAllCoversThePictureAtEveryZoom)
 {
     frmImage& f = window(100, 50);
@@ -358,6 +386,10 @@ TEST_F(EditTest, TextWindowLayoutAndStart)
     EXPECT_EQ(t.picFontcol->backColor(), orv::systemColor(7));
     EXPECT_EQ(t.Command1->geometry(), QRect(152, 48, 17, 17));
     EXPECT_EQ(t.Command2->geometry(), QRect(8, 384, 129, 25));
+    for (const orv::XpBs* b : {t.Command1, t.Command2}) {
+        EXPECT_EQ(b->ButtonStyle(), 3);
+        EXPECT_EQ(b->MousePointer(), 99) << b->Caption().toStdString();
+    }
     EXPECT_EQ(t.rtftext->geometry(), QRect(8, 88, 409, 19));
     EXPECT_EQ(t.lblDisplay->pos(), QPoint(16, 120));
 }
