@@ -3,6 +3,7 @@
 #include "cd_tracks.h"
 #include "files/files.h"
 #include "form1.h"
+#include "form3.h"
 #include "forms/ui_services.h"
 #include "settings_output.h"
 #include "tovu_mixer.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     const QString ap = orv::files::userDataFolder(QStringLiteral("audioorvane"));
     auto engine = orv::audio::createRealEngine(orv::player::playerEngineConfig(ap));
     orv::player::Form1 form(*engine);
+    orv::player::registerConverter(form, form.plugins);
     // The converter, the CD player, the mixer and the recorder register in
     // form.plugins here.
     orv::player::registerCdTracks(form.plugins);

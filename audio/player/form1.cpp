@@ -174,6 +174,7 @@ void Form1::buildControls()
         QTreeWidgetItem* it = cdplaylistW->currentItem();
         if (!it || cdplaylistW->topLevelItemCount() == 0 || it->data(0, Qt::UserRole).toString() == QLatin1String("DATA"))
             return;
+        abortConversion();
         if (plugins.PlayCDTrack)
             plugins.PlayCDTrack(*this, it->data(0, Qt::UserRole).toInt());
     });
@@ -601,6 +602,7 @@ void Form1::playlistDoubleClick()
     const int sel = lists.selected();
     if (lists.count() == 0 || sel == 0)
         return;
+    abortConversion();
     tracknumberX = sel;
     tagStep(lists.path(sel));
     failedInRow_ = 0;
@@ -609,6 +611,7 @@ void Form1::playlistDoubleClick()
 
 void Form1::closePictureClick()
 {
+    abortConversion();
     StopPlay();
     if (endProgram)
         endProgram();
@@ -674,6 +677,7 @@ void Form1::seekAt(double x)
 
 void Form1::closee_Click()
 {
+    abortConversion();
     removeEffects();
     engine_.BASS_StreamFree(curchan);
     engine_.BASS_Free();
@@ -855,6 +859,11 @@ void Form1::listRightRelease(QTreeWidget* list, QPoint at)
 {
     if (list->topLevelItemCount() == 0 || !popup)
         return;
+    const bool converting = plugins.converting && plugins.converting();
+    for (QMenu* m : {mnump3, mnucd})
+        for (QAction* a : m->actions())
+            if (a->text() == QLatin1String("Convert"))
+                a->setEnabled(!converting);
     popup(list == Playlist1 ? mnump3 : mnucd, at);
 }
 
@@ -867,9 +876,15 @@ void Form1::editTags()
     form4()->raise();
 }
 
+void Form1::abortConversion()
+{
+    if (plugins.abortConversion)
+        plugins.abortConversion();
+}
+
 void Form1::convertSelected(bool cd)
 {
-    if (!plugins.convert)
+    if (!plugins.convert || (plugins.converting && plugins.converting()))
         return;
     if (cd) {
         QTreeWidgetItem* it = cdplaylistW->currentItem();

@@ -174,6 +174,7 @@ private:
     void playFailed(const QString& path);
     void editTags();
     void convertSelected(bool cd);
+    void abortConversion();
 
     audio::AudioEngine& engine_;
     std::unique_ptr<Form4> form4_, playform_;

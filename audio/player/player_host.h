@@ -87,6 +87,11 @@ struct PlayerPlugins {
     std::function<void(PlayerHost&, long)> PlayCDTrack;             // 0-based track
     std::function<void(PlayerHost&)> volumeControl;                 // toolbar "Volume control"
     std::function<void(PlayerHost&)> soundRecorder;                 // toolbar "Sound recorder" (modeless)
+    // The converter's: true while a conversion runs (the pop-ups' "Convert"
+    // are disabled then); abortConversion ends it before a play from the
+    // lists and when the program quits.
+    std::function<bool()> converting;
+    std::function<void()> abortConversion;
 };
 
 } // namespace orv::player

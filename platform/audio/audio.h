@@ -203,6 +203,15 @@ public:
     // A channel handle stops all its encoders, an encoder handle that one.
     virtual bool BASS_Encode_Stop(Handle h) = 0;
     virtual std::uint32_t BASS_Encode_IsActive(Handle h) = 0;
+    // How the encoder programs ended by the calling thread's last
+    // BASS_Encode_Stop fared: failed when one stopped taking its input before
+    // the end, exited with a non-zero status or was killed.
+    struct EncodeExit {
+        bool failed = false;
+        int status = 0;        // the failed program's exit status; -1 killed
+        std::string message;   // the last line of its error output
+    };
+    virtual EncodeExit BASS_Encode_GetExit() { return {}; }
 
     // 16-bit stereo input unless flags hold SampleMono / SampleFloat.
     virtual Handle BASS_WMA_EncodeOpenFile(std::uint32_t freq, std::uint32_t flags, std::uint32_t bitrate,
@@ -210,6 +219,17 @@ public:
     virtual bool BASS_WMA_EncodeSetTag(Handle h, const std::string& tag, const std::string& value) = 0;
     virtual bool BASS_WMA_EncodeWrite(Handle h, const void* buffer, std::uint32_t length) = 0;
     virtual bool BASS_WMA_EncodeClose(Handle h) = 0;
+
+    // MPEG audio Layer II files, used as the WMA encoder is: 16-bit stereo
+    // input unless flags hold SampleMono / SampleFloat. A bitrate the format
+    // lacks becomes the next lower one it has.
+    virtual Handle BASS_MP2_EncodeOpenFile(std::uint32_t /*freq*/, std::uint32_t /*flags*/,
+                                           std::uint32_t /*bitrate*/, const std::string& /*file*/)
+    {
+        return 0;
+    }
+    virtual bool BASS_MP2_EncodeWrite(Handle /*h*/, const void* /*buffer*/, std::uint32_t /*length*/) { return false; }
+    virtual bool BASS_MP2_EncodeClose(Handle /*h*/) { return false; }
 };
 
 // Where played audio goes. Chosen explicitly; a missing sound server is an

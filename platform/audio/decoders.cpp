@@ -530,6 +530,12 @@ std::unique_ptr<WmaEncoder> newWmaEncoder()
     return std::unique_ptr<WmaEncoder>(make ? make() : nullptr);
 }
 
+std::unique_ptr<WmaEncoder> newMp2Encoder()
+{
+    auto make = reinterpret_cast<WmaEncoderFn>(audioModuleEntry("ffmpeg", "orv_audio_ffmpeg_mp2_encoder"));
+    return std::unique_ptr<WmaEncoder>(make ? make() : nullptr);
+}
+
 std::unique_ptr<Decoder> openFileDecoder(const std::string& path, int& error)
 {
     // Non-blocking, so a named pipe cannot hold the open; only regular files

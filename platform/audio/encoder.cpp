@@ -18,6 +18,8 @@ namespace orv::audio {
 
 namespace {
 
+int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
 void ignoreSigpipeOnce()
 {
     static std::once_flag once;
@@ -126,6 +128,7 @@ bool PipeEncoder::start(const std::vector<std::string>& argv)
     fcntl(inFd_, F_SETFL, fcntl(inFd_, F_GETFL) | O_NONBLOCK);
     broken_ = false;
     exited_ = false;
+    status_ = 0;
     stopDrain_ = false;
     drainer_ = std::thread([this, o = out[0], e = errp[0]] { drain(o, e); });
     return true;
@@ -215,6 +218,7 @@ bool PipeEncoder::active()
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
+        status_ = exitCode(status);
         return false;
     }
     return true;
@@ -234,11 +238,16 @@ void PipeEncoder::stop()
         int status = 0;
         while (true) {
             pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_ || (r < 0 && errno != EINTR))
+            if (r == pid_) {
+                status_ = exitCode(status);
+                break;
+            }
+            if (r < 0 && errno != EINTR)
                 break;
             if (clock::now() > deadline) {
                 kill(pid_, SIGKILL);
                 waitpid(pid_, &status, 0);
+                status_ = -1;
                 break;
             }
             usleep(2000);

@@ -30,6 +30,11 @@ public:
     bool active();
     // The last part of what the program wrote to its error output.
     std::string errorOutput() const { return errText_; }
+    // Once it has ended: it stopped taking its input before the end, exited
+    // with a non-zero status or was killed.
+    bool failed() const { return broken_ || status_ != 0; }
+    // Its exit status once it has ended; -1 when a signal ended it.
+    int exitStatus() const { return status_; }
 
 private:
     void drain(int outFd, int errFd);
@@ -37,6 +42,7 @@ private:
     int inFd_ = -1;
     bool broken_ = false;
     bool exited_ = false;
+    int status_ = 0;
     std::atomic<bool> stopDrain_{false};
     std::thread drainer_;
     std::string errText_;

@@ -47,6 +47,7 @@ EngineConfig configFromEnvironment()
 namespace {
 
 thread_local int lastError = err::ok;
+thread_local AudioEngine::EncodeExit lastExit;
 
 // Handles come from one process-wide counter, so no handle is ever used
 // twice, across engines and Init/Free cycles alike.
@@ -699,10 +700,22 @@ public:
                     return fail(err::handle, false);
             }
         }
-        for (auto& e : stopping)
+        lastExit = {};
+        for (auto& e : stopping) {
             e->stop();
+            if (e->failed() && !lastExit.failed) {
+                lastExit.failed = true;
+                lastExit.status = e->exitStatus();
+                std::string text = e->errorOutput();
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+                    text.pop_back();
+                const auto nl = text.find_last_of("\r\n");
+                lastExit.message = nl == std::string::npos ? text : text.substr(nl + 1);
+            }
+        }
         return ok();
     }
+    EncodeExit BASS_Encode_GetExit() override { return lastExit; }
     std::uint32_t BASS_Encode_IsActive(Handle h) override
     {
         std::lock_guard lk(m_);
@@ -726,7 +739,22 @@ public:
     Handle BASS_WMA_EncodeOpenFile(std::uint32_t freq, std::uint32_t flags, std::uint32_t bitrate,
                                    const std::string& file) override
     {
-        auto w = newWmaEncoder();
+        return openFileEncoder(newWmaEncoder(), freq, flags, bitrate, file);
+    }
+    // MP2 writers share the WMA writers' table and calls.
+    Handle BASS_MP2_EncodeOpenFile(std::uint32_t freq, std::uint32_t flags, std::uint32_t bitrate,
+                                   const std::string& file) override
+    {
+        return openFileEncoder(newMp2Encoder(), freq, flags, bitrate, file);
+    }
+    bool BASS_MP2_EncodeWrite(Handle h, const void* buffer, std::uint32_t length) override
+    {
+        return BASS_WMA_EncodeWrite(h, buffer, length);
+    }
+    bool BASS_MP2_EncodeClose(Handle h) override { return BASS_WMA_EncodeClose(h); }
+    Handle openFileEncoder(std::unique_ptr<WmaEncoder> w, std::uint32_t freq, std::uint32_t flags,
+                           std::uint32_t bitrate, const std::string& file)
+    {
         if (!w)
             return fail(err::notAvailable, Handle(0));
         int e = w->open(file, int(freq), (flags & SampleMono) ? 1 : 2, flags & SampleFloat, int(bitrate));

@@ -636,7 +636,19 @@ std::uint32_t ScriptedAudioEngine::BASS_Encode_IsActive(Handle h)
 Handle ScriptedAudioEngine::BASS_WMA_EncodeOpenFile(std::uint32_t freq, std::uint32_t flags, std::uint32_t bitrate,
                                                     const std::string& file)
 {
-    log("BASS_WMA_EncodeOpenFile(" + num(freq) + "," + num(flags) + "," + num(bitrate) + "," + file + ")");
+    return openWriter("BASS_WMA_EncodeOpenFile", freq, flags, bitrate, file);
+}
+
+Handle ScriptedAudioEngine::BASS_MP2_EncodeOpenFile(std::uint32_t freq, std::uint32_t flags, std::uint32_t bitrate,
+                                                    const std::string& file)
+{
+    return openWriter("BASS_MP2_EncodeOpenFile", freq, flags, bitrate, file);
+}
+
+Handle ScriptedAudioEngine::openWriter(const char* call, std::uint32_t freq, std::uint32_t flags,
+                                       std::uint32_t bitrate, const std::string& file)
+{
+    log(std::string(call) + "(" + num(freq) + "," + num(flags) + "," + num(bitrate) + "," + file + ")");
     if (file.empty()) {
         fail(err::create);
         return 0;

@@ -96,6 +96,14 @@ public:
     bool BASS_WMA_EncodeSetTag(Handle h, const std::string& tag, const std::string& value) override;
     bool BASS_WMA_EncodeWrite(Handle h, const void* buffer, std::uint32_t length) override;
     bool BASS_WMA_EncodeClose(Handle h) override;
+    // MP2 writers are recorded as WMA writers are (wmaBytes, the same calls).
+    Handle BASS_MP2_EncodeOpenFile(std::uint32_t freq, std::uint32_t flags, std::uint32_t bitrate,
+                                   const std::string& file) override;
+    bool BASS_MP2_EncodeWrite(Handle h, const void* buffer, std::uint32_t length) override
+    {
+        return BASS_WMA_EncodeWrite(h, buffer, length);
+    }
+    bool BASS_MP2_EncodeClose(Handle h) override { return BASS_WMA_EncodeClose(h); }
 
 private:
     struct Fx {
@@ -126,6 +134,8 @@ private:
         int pan = 0;
         std::vector<Handle> fx;
     };
+    Handle openWriter(const char* call, std::uint32_t freq, std::uint32_t flags, std::uint32_t bitrate,
+                      const std::string& file);
     Handle create(const std::string& what, const File* f, std::uint32_t flags, const std::string& name);
     Channel* find(Handle h);
     std::size_t frameBytes(const Channel& c) const;

@@ -21,5 +21,8 @@ public:
 
 // Null when the FFmpeg module cannot be loaded.
 std::unique_ptr<WmaEncoder> newWmaEncoder();
+// MPEG-1 (or, below 32 kHz, MPEG-2) Layer II through FFmpeg's mp2 encoder,
+// behind the same interface; null when the FFmpeg module cannot be loaded.
+std::unique_ptr<WmaEncoder> newMp2Encoder();
 
 }  // namespace orv::audio
