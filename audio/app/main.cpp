@@ -18,11 +18,11 @@ int main(int argc, char** argv)
     const QString ap = orv::files::userDataFolder(QStringLiteral("audioorvane"));
     auto engine = orv::audio::createRealEngine(orv::player::playerEngineConfig(ap));
     orv::player::Form1 form(*engine);
-    orv::player::registerConverter(form, form.plugins);
     // The converter, the CD player, the mixer and the recorder register in
     // form.plugins here.
     orv::player::registerCdTracks(form.plugins);
     orv::player::registerMixer(form.plugins);
+    orv::player::registerConverter(form, form.plugins);
     form.show();
     return app.exec();
 }
