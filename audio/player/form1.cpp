@@ -114,7 +114,8 @@ Form1::Form1(audio::AudioEngine& engine, QWidget* parent)
     startUp();
 }
 
-Form1::~Form1() = default;
+// A running conversion ends while the window it reports to is whole.
+Form1::~Form1() { abortConversion(); }
 
 void Form1::buildControls()
 {

@@ -279,3 +279,22 @@ TEST_F(Conv, WmaAndMp2OpenAtTheInputsRateAndChannels)
     }
     EXPECT_EQ(f->Titlelbl->text(), QStringLiteral("Converting to MP2 succesfull"));
 }
+
+TEST_F(Conv, ClosingTheWindowMidRunKeepsAValidFile)
+{
+    registerConverter(*f, f->plugins);
+    p.addFile(QStringLiteral("song.wav"), 10.0);
+    f->lists.select(1);
+    f->mnump3->actions().at(1)->trigger();
+    auto* d = f->findChild<Form3*>();
+    ASSERT_NE(d, nullptr);
+    const QString out = p.dir.path() + QStringLiteral("/closing.wav");
+    p.ui.queueFile(out, 1);
+    d->Command2_Click();
+    ASSERT_TRUE(d->converter().step());
+    p.form.reset();
+    QFile w(out);
+    ASSERT_TRUE(w.open(QIODevice::ReadOnly));
+    EXPECT_EQ(w.size(), 44 + 262144);
+    EXPECT_FALSE(p.engine.initialised());
+}
