@@ -16,7 +16,7 @@ sox -n -r 44100 -c 2 -b 16 in.wav synth 60 sine 220-3520 sine 440 remix 1,2 2,1 
 lame --quiet -b 160 in.wav in.mp3
 
 ff="ffmpeg -nostdin -loglevel error -y -i in.wav"
-runs="-N --warmup 1 --min-runs 8 --style basic"
+runs="-N --warmup 2 --min-runs 15 --style basic"
 hyperfine $runs --export-json mp3.json \
   -n audioconvert "$tool in.wav a.mp3 mp3cbr 160" -n "lame alone" "lame --quiet -b 160 in.wav b.mp3"
 hyperfine $runs --export-json ogg.json \
