@@ -80,6 +80,7 @@ struct Converter::Run {
     Route route = Route::Wav;
     QString input;
     std::unique_ptr<files::SafeWriter> file;  // WAV, MP2, WMA
+    QFile wav;                                 // the temporary file, by path: its header is patched at the end
     audio::Handle writer = 0;                  // MP2, WMA
     bool mp2 = false;
     bool encoding = false;                     // lame / oggenc started
@@ -239,9 +240,10 @@ bool Converter::ConvertToWAV(int inputtype, const QString& input, const QString&
         finish(Outcome::Failed, audio::err::create, run_->file->errorString());
         return false;
     }
+    run_->wav.setFileName(run_->file->tempPath());
     const QByteArray header = wavHeader(int(info.chans), freq, bits);
-    if (run_->file->device()->write(header) != header.size()) {
-        finish(Outcome::Failed, audio::err::create, run_->file->device()->errorString());
+    if (!run_->wav.open(QIODevice::WriteOnly) || run_->wav.write(header) != header.size()) {
+        finish(Outcome::Failed, audio::err::create, run_->wav.errorString());
         return false;
     }
     applyEffects(eq, reverb);
@@ -353,8 +355,8 @@ bool Converter::step()
         return false;
     }
     if (run_->route == Route::Wav) {
-        if (run_->file->device()->write(run_->buffer.data(), n) != n) {
-            finish(Outcome::Failed, audio::err::create, run_->file->device()->errorString());
+        if (run_->wav.write(run_->buffer.data(), n) != n) {
+            finish(Outcome::Failed, audio::err::create, run_->wav.errorString());
             return false;
         }
     } else if (run_->route == Route::Writer) {
@@ -434,14 +436,15 @@ void Converter::finish(Outcome outcome, long code, QString reason)
     if (r->file) {
         if (outcome != Outcome::Failed && r->route == Route::Wav) {
             // The sizes of what was written: the whole input, or up to Abort.
-            QIODevice* d = r->file->device();
+            QFile* d = &r->wav;
             const auto data = quint32(std::min<qint64>(r->written, 0xFFFFFFFFLL - 36));
             QByteArray riff(4, '\0'), size(4, '\0');
             put32(riff, 0, data + 36);
             put32(size, 0, data);
-            if (!d->seek(4) || d->write(riff) != 4 || !d->seek(40) || d->write(size) != 4)
+            if (!d->seek(4) || d->write(riff) != 4 || !d->seek(40) || d->write(size) != 4 || !d->flush())
                 fail(audio::err::create, d->errorString());
         }
+        r->wav.close();
         if (outcome == Outcome::Failed)
             r->file->cancel();
         else if (!r->file->commit())
