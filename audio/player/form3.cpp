@@ -56,9 +56,11 @@ Form3::Form3(PlayerHost& host, QWidget* parent)
     hilbl = label(this, QStringLiteral("320"), 8040, 1440, 600);
     connect(bitratesld, &QSlider::valueChanged, this, [this] { bitratesld_Change(); });
     Check1 = new Check(this, QStringLiteral("Check1"));
+    Check1->setCaption(QString());  // the label beside it carries the text
     Check1->setGeometry(px(4320), px(1680), px(255), px(240));
     Label3 = label(this, QStringLiteral("Add equalizer"), 4620, 1680, 2400);
     Check2 = new Check(this, QStringLiteral("Check2"));
+    Check2->setCaption(QString());
     Check2->setGeometry(px(4320), px(1920), px(255), px(240));
     Label4 = label(this, QStringLiteral("Add reverb"), 4620, 1920, 2400);
     Command2 = new XpBs(this, QStringLiteral("Command2"));

@@ -88,6 +88,16 @@ struct Real {
 quint32 u32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 quint16 u16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
 
+// The level of a 1838 Hz tone in a converted WAV's left channel, past its first 0.1 s.
+double toneLevel(const QString& wav)
+{
+    const QByteArray b = readAll(wav).mid(44 + 4 * 4410);
+    std::vector<float> left;
+    for (int i = 0; i + 3 < b.size(); i += 4)
+        left.push_back(qFromLittleEndian<qint16>(b.constData() + i) / 32768.0f);
+    return audiotest::sineAmplitude(left, 1838, 44100);
+}
+
 } // namespace
 
 TEST(ConverterSound, Mp3ToWavHasTheHeaderAndTheSamplesOfMpg123)
@@ -184,11 +194,7 @@ TEST(ConverterSound, AddEqualizerRaisesTheBandTheMainWindowBoosts)
     r.form->Eq[6]->setValue(0);  // +15 dB at 1838 Hz
     auto level = [&](const QString& out, bool eq) {
         EXPECT_EQ(r.convert(0, in, out, 160, eq), Converter::Outcome::Done);
-        const QByteArray b = readAll(out).mid(44 + 4 * 4410);
-        std::vector<float> left;
-        for (int i = 0; i + 3 < b.size(); i += 4)
-            left.push_back(qFromLittleEndian<qint16>(b.constData() + i) / 32768.0f);
-        return audiotest::sineAmplitude(left, 1838, 44100);
+        return toneLevel(out);
     };
     const double plain = level(r.path(QStringLiteral("plain.wav")), false);
     const double boosted = level(r.path(QStringLiteral("eq.wav")), true);
@@ -345,4 +351,21 @@ TEST(ConverterSound, AudioconvertExitsZeroOnSuccessAndOneWithTheMessage)
     p.start(tool, {in});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 2);
+
+    // --eq adds the equaliser the player keeps switched on in its settings.
+    const QString tone = d.path() + QStringLiteral("/tone.wav");
+    audiotest::writeWav(s(tone), 44100, 2, 44100, sine(1838, 0.05));
+    QFile ini(d.path() + QStringLiteral("/OrvaneStudio/audioorvane/Settings.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[QVL2]\r\nIsEQOn=1\r\nEQ7=0\r\n");
+    ini.close();
+    auto level = [&](const QStringList& extra) {
+        const QString out = d.path() + QStringLiteral("/tone out.wav");
+        p.start(tool, QStringList{tone, out, QStringLiteral("wav")} + extra);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
+        return toneLevel(out);
+    };
+    const double plain = level({});
+    EXPECT_GT(level({QStringLiteral("--eq")}), plain * 3);
 }
