@@ -68,33 +68,33 @@ orv::OleColor pressDrawColor(orv::OleColor current, orv::OleColor back)
 
 // ---- context ---------------------------------------------------------------
 
-double CanvasContext::factor() const { return form_.factor; }
+double FormCanvasContext::factor() const { return form_.factor; }
 
-orv::forms::PictureBox& CanvasContext::PicMerge() { return *form_.PicMerge; }
-orv::forms::PictureBox& CanvasContext::Pic1BU() { return *form_.Pic1BU; }
-orv::forms::PictureBox& CanvasContext::PicMask() { return *form_.PicMask; }
-orv::forms::PictureBox& CanvasContext::SelHolder() { return *form_.SelHolder; }
-orv::forms::StretchImage& CanvasContext::Image1() { return *form_.Image1; }
-ShapeControl& CanvasContext::ShSquare() { return *form_.ShSquare; }
-ShapeControl& CanvasContext::Line1() { return *form_.Line1; }
-ShapeControl& CanvasContext::SelectShape() { return *form_.SelectShape; }
+orv::forms::PictureBox& FormCanvasContext::PicMerge() { return *form_.PicMerge; }
+orv::forms::PictureBox& FormCanvasContext::Pic1BU() { return *form_.Pic1BU; }
+orv::forms::PictureBox& FormCanvasContext::PicMask() { return *form_.PicMask; }
+orv::forms::PictureBox& FormCanvasContext::SelHolder() { return *form_.SelHolder; }
+orv::forms::StretchImage& FormCanvasContext::Image1() { return *form_.Image1; }
+ShapeControl& FormCanvasContext::ShSquare() { return *form_.ShSquare; }
+ShapeControl& FormCanvasContext::Line1() { return *form_.Line1; }
+ShapeControl& FormCanvasContext::SelectShape() { return *form_.SelectShape; }
 
-orv::forms::PictureBox& CanvasContext::PicSelect() { return *form_.PicSelect; }
-orv::forms::StretchImage& CanvasContext::SelectImage() { return *form_.SelectImage; }
-ShapeControl& CanvasContext::PicSelectShape() { return *form_.PicSelectShape; }
-orv::forms::PictureBox& CanvasContext::PicFreeSelect() { return *form_.PicFreeSelect; }
+orv::forms::PictureBox& FormCanvasContext::PicSelect() { return *form_.PicSelect; }
+orv::forms::StretchImage& FormCanvasContext::SelectImage() { return *form_.SelectImage; }
+ShapeControl& FormCanvasContext::PicSelectShape() { return *form_.PicSelectShape; }
+orv::forms::PictureBox& FormCanvasContext::PicFreeSelect() { return *form_.PicFreeSelect; }
 
-SelectionVars CanvasContext::selection()
+SelectionVars FormCanvasContext::selection()
 {
     frmImage& w = form_;
     return {w.SelX,      w.SelY,      w.selecting,  w.SelectLeft, w.SelectTop,   w.Selectwidth, w.Selectheight,
             w.LassoX,    w.LassoY,    w.LassoLeft,  w.LassoTop,   w.LassoRight,  w.LassoBottom, w.SkipLasso};
 }
 
-void CanvasContext::copySelection() { CopySelection(form_, form_.PicMerge, form_.SelHolder); }
-void CanvasContext::makeSelection() { MakeSelection(form_); }
+void FormCanvasContext::copySelection() { CopySelection(form_, form_.PicMerge, form_.SelHolder); }
+void FormCanvasContext::makeSelection() { MakeSelection(form_); }
 
-void CanvasContext::zoomStep(bool in, double ratioV, double ratioH)
+void FormCanvasContext::zoomStep(bool in, double ratioV, double ratioH)
 {
     ZoomStep(form_, in);
     form_.drawrulers();
@@ -110,17 +110,17 @@ void CanvasContext::zoomStep(bool in, double ratioV, double ratioH)
         form_.setHSValue(value(form_.HS, ratioH));
 }
 
-double CanvasContext::viewWidth() const { return geo::Width(form_.Image1); }
-double CanvasContext::viewHeight() const { return geo::Height(form_.Image1); }
+double FormCanvasContext::viewWidth() const { return geo::Width(form_.Image1); }
+double FormCanvasContext::viewHeight() const { return geo::Height(form_.Image1); }
 
-void CanvasContext::Backup() { form_.Backup(); }
+void FormCanvasContext::Backup() { form_.Backup(); }
 
-int& CanvasContext::sx() { return form_.sx; }
-int& CanvasContext::sy() { return form_.sy; }
-orv::OleColor& CanvasContext::curdrawcolor() { return form_.curdrawcolor; }
-bool& CanvasContext::curpoly() { return form_.curpoly; }
+int& FormCanvasContext::sx() { return form_.sx; }
+int& FormCanvasContext::sy() { return form_.sy; }
+orv::OleColor& FormCanvasContext::curdrawcolor() { return form_.curdrawcolor; }
+bool& FormCanvasContext::curpoly() { return form_.curpoly; }
 
-int& CanvasContext::tip(int index)
+int& FormCanvasContext::tip(int index)
 {
     switch (index) {
     case 0: return form_.TipX1;
@@ -132,7 +132,7 @@ int& CanvasContext::tip(int index)
 
 ToolSettings& CanvasContext::settings() const { return toolSettings(); }
 
-orv::gdi::DC& CanvasContext::dc() { return form_.PicMerge->dc(); }
+orv::gdi::DC& CanvasContext::dc() { return PicMerge().dc(); }
 
 void CanvasContext::pset(double x, double y, orv::OleColor c)
 {
@@ -155,21 +155,21 @@ void CanvasContext::line(double x1, double y1, double x2, double y2, orv::OleCol
 
 void CanvasContext::touched(const QRect& r) { dirty_ |= r; }
 
-void CanvasContext::showPicture()
+void FormCanvasContext::showPicture()
 {
     view_ = QImage();
     dirty_ = QRect();
     form_.Image1->setPicture(form_.PicMerge->image());
 }
 
-void CanvasContext::releaseView()
+void FormCanvasContext::releaseView()
 {
     view_ = QImage();
     dirty_ = QRect();
     form_.Image1->setPicture(QImage());
 }
 
-void CanvasContext::refresh(bool all)
+void FormCanvasContext::refresh(bool all)
 {
     if (all) {
         showPicture();
@@ -181,7 +181,7 @@ void CanvasContext::refresh(bool all)
         showPicture();
 }
 
-bool CanvasContext::partialRefresh()
+bool FormCanvasContext::partialRefresh()
 {
     const QImage& pic = std::as_const(*form_.PicMerge).image();
     orv::forms::StretchImage* view = form_.Image1;

@@ -65,54 +65,55 @@ struct SelectionVars {
 };
 
 // The tools' door to their window: what a tool may use of it while it
-// handles an event. No tool sees the window itself.
+// handles an event. No tool sees the window itself; the window's ToolCanvas
+// opens the door onto its frmImage, and tests may stand in for it.
 class CanvasContext {
 public:
-    explicit CanvasContext(frmImage& form) : form_(form) {}
+    virtual ~CanvasContext() = default;
 
     ToolSettings& settings() const;
 
     // ---- pictures and holders
-    orv::forms::PictureBox& PicMerge();   // the picture at 1:1
-    orv::forms::PictureBox& Pic1BU();     // the picture without a floating free-form selection
-    orv::forms::PictureBox& PicMask();    // the lasso mask
-    orv::forms::PictureBox& SelHolder();  // selected pixels at 1:1
+    virtual orv::forms::PictureBox& PicMerge() = 0;   // the picture at 1:1
+    virtual orv::forms::PictureBox& Pic1BU() = 0;     // the picture without a floating free-form selection
+    virtual orv::forms::PictureBox& PicMask() = 0;    // the lasso mask
+    virtual orv::forms::PictureBox& SelHolder() = 0;  // selected pixels at 1:1
 
     // ---- the view and its rubber bands
-    orv::forms::StretchImage& Image1();
-    ShapeControl& ShSquare();
-    ShapeControl& Line1();
-    ShapeControl& SelectShape();
+    virtual orv::forms::StretchImage& Image1() = 0;
+    virtual ShapeControl& ShSquare() = 0;
+    virtual ShapeControl& Line1() = 0;
+    virtual ShapeControl& SelectShape() = 0;
     // The floating selections.
-    orv::forms::PictureBox& PicSelect();
-    orv::forms::StretchImage& SelectImage();
-    ShapeControl& PicSelectShape();
-    orv::forms::PictureBox& PicFreeSelect();
-    SelectionVars selection();
+    virtual orv::forms::PictureBox& PicSelect() = 0;
+    virtual orv::forms::StretchImage& SelectImage() = 0;
+    virtual ShapeControl& PicSelectShape() = 0;
+    virtual orv::forms::PictureBox& PicFreeSelect() = 0;
+    virtual SelectionVars selection() = 0;
     // CopySelection of the selection rectangle from PicMerge into SelHolder,
     // and MakeSelection of the closed lasso.
-    void copySelection();
-    void makeSelection();
+    virtual void copySelection() = 0;
+    virtual void makeSelection() = 0;
 
     // ---- the zoom
-    double factor() const;
+    virtual double factor() const = 0;
     // One zoom level in or out (ZoomStep), the rulers redrawn and the view
     // laid out; each shown bar then takes Int(its maximum / its ratio).
-    void zoomStep(bool in, double ratioV, double ratioH);
+    virtual void zoomStep(bool in, double ratioV, double ratioH) = 0;
     // The view's size in view pixels.
-    double viewWidth() const;
-    double viewHeight() const;
+    virtual double viewWidth() const = 0;
+    virtual double viewHeight() const = 0;
 
     // ---- the history
-    void Backup();
+    virtual void Backup() = 0;
 
     // ---- the window's tool variables
-    int& sx();
-    int& sy();
-    orv::OleColor& curdrawcolor();
-    bool& curpoly();
+    virtual int& sx() = 0;
+    virtual int& sy() = 0;
+    virtual orv::OleColor& curdrawcolor() = 0;
+    virtual bool& curpoly() = 0;
     // The pen's tip offsets (TipX1, TipY1, TipX2, TipY2).
-    int& tip(int index);
+    virtual int& tip(int index) = 0;
     // PicMerge's drawing state.
     orv::gdi::DC& dc();
 
@@ -122,22 +123,61 @@ public:
     void pset(double x, double y, orv::OleColor c);
     void line(double x1, double y1, double x2, double y2, orv::OleColor c);
     void touched(const QRect& imagePixels);
+    // What was touched since the last refresh, in image pixels.
+    const QRect& touchedArea() const { return dirty_; }
 
     // "Image1 shows PicMerge's image": the whole view, now.
-    void showPicture();
+    virtual void showPicture() = 0;
     // Before a change of much of the picture that ends in showPicture(): the
     // view lets go of the picture it shares, so PicMerge is written in place
     // instead of being copied first.
-    void releaseView();
+    virtual void releaseView() = 0;
     // The frame's refresh: what was touched since the last one, or the whole
     // view when `all` is set (a tool that does not track its changes).
-    void refresh(bool all);
+    virtual void refresh(bool all) = 0;
+
+protected:
+    QRect dirty_;
+};
+
+// The door onto an image window.
+class FormCanvasContext final : public CanvasContext {
+public:
+    explicit FormCanvasContext(frmImage& form) : form_(form) {}
+
+    orv::forms::PictureBox& PicMerge() override;
+    orv::forms::PictureBox& Pic1BU() override;
+    orv::forms::PictureBox& PicMask() override;
+    orv::forms::PictureBox& SelHolder() override;
+    orv::forms::StretchImage& Image1() override;
+    ShapeControl& ShSquare() override;
+    ShapeControl& Line1() override;
+    ShapeControl& SelectShape() override;
+    orv::forms::PictureBox& PicSelect() override;
+    orv::forms::StretchImage& SelectImage() override;
+    ShapeControl& PicSelectShape() override;
+    orv::forms::PictureBox& PicFreeSelect() override;
+    SelectionVars selection() override;
+    void copySelection() override;
+    void makeSelection() override;
+    double factor() const override;
+    void zoomStep(bool in, double ratioV, double ratioH) override;
+    double viewWidth() const override;
+    double viewHeight() const override;
+    void Backup() override;
+    int& sx() override;
+    int& sy() override;
+    orv::OleColor& curdrawcolor() override;
+    bool& curpoly() override;
+    int& tip(int index) override;
+    void showPicture() override;
+    void releaseView() override;
+    void refresh(bool all) override;
 
 private:
     bool partialRefresh();
 
     frmImage& form_;
-    QRect dirty_;
     // While a stroke repaints piece by piece the view shows this private copy
     // of the picture, which the refresh keeps in step rectangle by rectangle.
     QImage view_;
@@ -205,7 +245,7 @@ private:
     enum class Consumed { No, ByText, ByFreeForm };
 
     frmImage& form_;
-    CanvasContext ctx_;
+    FormCanvasContext ctx_;
     PointerCanvas marks_;
     std::unique_ptr<FloatingItems> floating_;
     std::map<int, std::unique_ptr<CanvasTool>> tools_;
