@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <vector>
 
 namespace orv::player {
@@ -355,10 +356,13 @@ bool Converter::step()
         return false;
     }
     if (run_->route == Route::Wav) {
-        if (run_->wav.write(run_->buffer.data(), n) != n) {
+        if (run_->wav.write(run_->buffer.data(), n) != n || !run_->wav.flush()) {
             finish(Outcome::Failed, audio::err::create, run_->wav.errorString());
             return false;
         }
+        // Start writing the block out now, so the sync before the rename
+        // finds little left to do.
+        ::sync_file_range(run_->wav.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     } else if (run_->route == Route::Writer) {
         const bool ok = run_->mp2 ? e.BASS_MP2_EncodeWrite(run_->writer, run_->buffer.data(), std::uint32_t(n))
                                   : e.BASS_WMA_EncodeWrite(run_->writer, run_->buffer.data(), std::uint32_t(n));
