@@ -1,6 +1,9 @@
 #include "operations/paint_operations.h"
 
 #include "operations/frame_styles.h"
+#include "operations/frm_add_bord.h"
+#include "operations/frm_imgprops.h"
+#include "operations/frm_resize.h"
 #include "operations/frm_bwiz.h"
 #include "operations/frm_filt_brow.h"
 #include "operations/pixel_effects.h"
@@ -11,6 +14,7 @@
 #include "document/tool_state.h"
 
 #include "forms/ui_services.h"
+#include "units/units.h"
 #include "forms/update_lock.h"
 
 #include <QCoreApplication>
@@ -63,6 +67,9 @@ void PaintOperations::run(ImageCommand command, frmImage* active)
     case ImageCommand::Rotate270: mnuQuarterTurn(f, 270); break;
     case ImageCommand::FiltBrow: mnuFiltBrow(f); break;
     case ImageCommand::BorderWiz: mnuBorderWiz(f); break;
+    case ImageCommand::AddBorders: mnuAddBorders(f); break;
+    case ImageCommand::Resize: mnuResize(f); break;
+    case ImageCommand::ImageProperties: mnuImageProperties(f); break;
     case ImageCommand::IncreaseRed: mnuColorStep(f, 0); break;
     case ImageCommand::IncreaseGreen: mnuColorStep(f, 1); break;
     case ImageCommand::IncreaseBlue: mnuColorStep(f, 2); break;
@@ -79,6 +86,12 @@ void PaintOperations::closeWindow(OperationWindow window)
         browser_->close();
     if (window == OperationWindow::frmBWiz && wizard_)
         wizard_->close();
+    if (window == OperationWindow::frmAddBord && borders_)
+        borders_->close();
+    if (window == OperationWindow::frmResize && resize_)
+        resize_->close();
+    if (window == OperationWindow::frmImgprops && properties_)
+        properties_->close();
 }
 
 // ---- flips and turns ------------------------------------------------------------
@@ -215,6 +228,69 @@ void PaintOperations::mnuBorderWiz(frmImage& f)
     runFrameStyle(s, w.target, w.work, mainWindow().Pb());
     FinishScope(f, w);
     ts.BWizCancel = true;
+}
+
+// ---- borders, resize, properties ------------------------------------------------------
+
+void PaintOperations::mnuAddBorders(frmImage& f)
+{
+    QPointer<frmImage> form(&f);
+    {
+        auto dialog = std::make_unique<frmAddBord>(&f);
+        borders_ = dialog.get();
+        centreOnMainWindow(*dialog);
+        runModal(*dialog);
+        if (dialog->isVisible())
+            dialog->close();
+    }
+    // By OK or by the close box: the window fits the picture.
+    if (form && !form->unloaded())
+        RefitImageWindow(*form);
+}
+
+void PaintOperations::mnuResize(frmImage& f)
+{
+    ToolState& ts = toolState();
+    QPointer<frmImage> form(&f);
+    {
+        auto dialog = std::make_unique<frmResize>(f.PicMerge->scaleWidth(), f.PicMerge->scaleHeight());
+        resize_ = dialog.get();
+        dialog->open();
+        centreOnMainWindow(*dialog);
+        runModal(*dialog);
+        if (dialog->isVisible())
+            dialog->close();
+    }
+    if (ts.ResizeCancel || !form || form->unloaded())
+        return;
+    const int w = static_cast<int>(orv::basic::roundHalfEven(ts.ResizeWidth / orv::units::twipsPerPixelX()));
+    const int h = static_cast<int>(orv::basic::roundHalfEven(ts.ResizeHeight / orv::units::twipsPerPixelY()));
+    if (w < 1 || h < 1)
+        return;
+    // Shrinking averages the area under each new pixel; enlarging repeats pixels.
+    const Surface old(f.PicMerge->image());
+    Surface next(w, h, orv::translateColor(f.picsource1->backColor()));
+    if (next.isNull())
+        return;
+    orv::gdi::stretchBlt(next, 0, 0, w, h, old, 0, 0, old.width(), old.height(), orv::gdi::SRCCOPY,
+                         orv::gdi::HALFTONE);
+    f.PicMerge->setAutoSize(true);
+    f.PicMerge->setPicture(next.image());
+    SizeViewToPicture(f);
+    ViewRefresh(f);
+    RefitImageWindow(f);
+    f.Picsize();
+    f.drawrulers();
+    f.Backup();
+}
+
+void PaintOperations::mnuImageProperties(frmImage& f)
+{
+    auto dialog = std::make_unique<frmImgprops>();
+    properties_ = dialog.get();
+    dialog->fill(f);
+    centreOnMainWindow(*dialog);
+    runModal(*dialog);
 }
 
 } // namespace zuvov

@@ -12,7 +12,10 @@ class QDialog;
 
 namespace zuvov {
 
+class frmAddBord;
 class frmBWiz;
+class frmImgprops;
+class frmResize;
 class frmFiltBrow;
 class frmImage;
 
@@ -36,6 +39,9 @@ public:
     void mnuColorStep(frmImage& form, int mode);
     void mnuFiltBrow(frmImage& form);
     void mnuBorderWiz(frmImage& form);
+    void mnuAddBorders(frmImage& form);
+    void mnuResize(frmImage& form);
+    void mnuImageProperties(frmImage& form);
 
 private:
     void runModal(QDialog& dialog);
@@ -43,6 +49,9 @@ private:
     std::function<void(QDialog&)> modal_;
     QPointer<frmFiltBrow> browser_;
     QPointer<frmBWiz> wizard_;
+    QPointer<frmAddBord> borders_;
+    QPointer<frmResize> resize_;
+    QPointer<frmImgprops> properties_;
 };
 
 // Centres a dialog on the main window (when it has one).

@@ -4,6 +4,8 @@
 //
 //   paintops COMMAND IN OUT [LEVEL]
 //   paintops frame IN OUT STYLE WIDTH FRAMEWIDTH HIGHLIGHT SHADOW COLOUR OUTLINE INNERLINE
+//   paintops borders IN OUT L T R B COLOUR
+//   paintops resize IN OUT W H
 //
 // COMMAND: fliph flipv rot90 rot180 rot270 incred incgreen incblue redred
 // redgreen redblue, or an effect by its list text in lower case (sharpen,
@@ -11,20 +13,28 @@
 // pixelate) with LEVEL (default: the lowest of the effect's range).
 // frame: the frames wizard answered with STYLE 0-6, the slider positions,
 // COLOUR as &HBBGGRR (hex) and OUTLINE, INNERLINE as 0 or 1.
+// borders: the Add borders dialog answered with the four widths (unlocked)
+// and "Current Color" set to COLOUR. resize: the Resize dialog answered
+// with the new size in pixels (unlocked).
 // The peak resident size before and after the command goes to stderr.
 
+#include "operations/frm_add_bord.h"
 #include "operations/frm_bwiz.h"
+#include "operations/frm_resize.h"
 #include "operations/frm_filt_brow.h"
 #include "operations/paint_operations.h"
 #include "operations/pixel_effects.h"
 
 #include "document/frm_image.h"
 #include "document/main_window_services.h"
+#include "document/tool_settings.h"
 #include "document/tool_state.h"
 
 #include "picture/picture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QFile>
 #include <QListWidget>
@@ -55,6 +65,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: paintops COMMAND IN OUT [LEVEL]\n"
                  "       paintops frame IN OUT STYLE WIDTH FRAMEWIDTH HIGHLIGHT SHADOW COLOUR OUTLINE INNERLINE\n"
+                 "       paintops borders IN OUT L T R B COLOUR\n"
+                 "       paintops resize IN OUT W H\n"
                  "  COMMAND: fliph flipv rot90 rot180 rot270 incred incgreen incblue redred redgreen redblue\n"
                  "           sharpen blur diffuse greyscale invert brighter darker outline emboss pixelate\n");
     return 2;
@@ -88,8 +100,30 @@ int main(int argc, char** argv)
             if (!ok)
                 return usage();
         }
+    } else if (command == QLatin1String("borders") || command == QLatin1String("resize")) {
+        const int want = command == QLatin1String("borders") ? 9 : 6;
+        if (args.size() != want)
+            return usage();
+        for (int i = 4; i < want; ++i) {
+            QString t = args[i];
+            int base = 10;
+            if (command == QLatin1String("borders") && i == 8) {
+                t.remove(QRegularExpression(QStringLiteral("^(&[hH]|0[xX])")));
+                base = 16;
+            }
+            bool ok = false;
+            frame.push_back(t.toLong(&ok, base));
+            if (!ok)
+                return usage();
+        }
     } else if (args.size() > 5) {
         return usage();
+    }
+    const bool borders = command == QLatin1String("borders"), resize = command == QLatin1String("resize");
+    zuvov::DefaultToolSettings colours;
+    if (borders) {
+        colours.color = static_cast<orv::OleColor>(frame[4]) & 0xFFFFFFu;
+        zuvov::setToolSettings(&colours);
     }
     using zuvov::ImageCommand;
     const std::map<QString, ImageCommand> commands = {
@@ -105,7 +139,7 @@ int main(int argc, char** argv)
         if (command == QString::fromLatin1(zuvov::effectName(i)).toLower())
             effect = i;
     const auto found = commands.find(command);
-    if (found == commands.end() && effect < 0 && frame.empty())
+    if (found == commands.end() && effect < 0 && frame.empty() && !borders && !resize)
         return usage();
     bool levelOk = true;
     const int level = frame.empty() && args.size() == 5 ? args[4].toInt(&levelOk) : 0;
@@ -125,6 +159,25 @@ int main(int argc, char** argv)
     zuvov::setImageOperations(&ops);
     bool answered = true;
     ops.setModalRunner([&](QDialog& dialog) {
+        if (auto* b = qobject_cast<zuvov::frmAddBord*>(&dialog)) {
+            b->ChSym->setValue(0);
+            b->txtLeft->setText(QString::number(frame[0]));
+            b->txtTop->setText(QString::number(frame[1]));
+            b->txtRight->setText(QString::number(frame[2]));
+            b->txtBottom->setText(QString::number(frame[3]));
+            b->Combo1->setCurrentIndex(5);
+            b->cmdApply_Click();
+            return;
+        }
+        if (auto* r = qobject_cast<zuvov::frmResize*>(&dialog)) {
+            r->ChAspRatio->setValue(0);
+            r->txtPXw->setText(QString::number(frame[0]));
+            r->txtPXh->setText(QString::number(frame[1]));
+            r->cmdOK_Click();
+            if (r->isVisible() || zuvov::toolState().ResizeCancel)
+                answered = false;
+            return;
+        }
         if (auto* wizard = qobject_cast<zuvov::frmBWiz*>(&dialog)) {
             const int style = static_cast<int>(frame[0]);
             wizard->BordList->setCurrentRow(style);
@@ -167,7 +220,12 @@ int main(int argc, char** argv)
             reset.write("5");
     }
     const long before = statusKb("VmRSS");
-    ops.run(!frame.empty() ? ImageCommand::BorderWiz : effect >= 0 ? ImageCommand::FiltBrow : found->second, form);
+    const ImageCommand run = borders ? ImageCommand::AddBorders
+        : resize                     ? ImageCommand::Resize
+        : !frame.empty()             ? ImageCommand::BorderWiz
+        : effect >= 0                ? ImageCommand::FiltBrow
+                                     : found->second;
+    ops.run(run, form);
     const long peak = statusKb("VmHWM");
     std::fprintf(stderr, "resident before the command: %ld kB\npeak resident: %ld kB\npicture: %lld kB\n", before,
                  peak, static_cast<long long>(picture.width()) * picture.height() * 4 / 1024);

@@ -207,11 +207,23 @@ bool bitBlt(Surface& dst, int x, int y, int w, int h, const Surface* src, int sx
     return true;
 }
 
+// halftone.cpp: the averaging stretch of a whole-pixel rectangle.
+bool halftoneBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, int sw, int sh);
+
 bool stretchBltF(Surface& dst, int x, int y, int w, int h, const Surface& src, double sx, double sy, double sw,
                  double sh, std::uint32_t rop, StretchMode mode)
 {
     if (dst.isNull() || src.isNull())
         return false;
+    if (mode == HALFTONE) {
+        // Averaging needs a plain copy of a whole-pixel rectangle the right
+        // way round; anything else takes the nearest pixel.
+        const bool whole = sx == std::floor(sx) && sy == std::floor(sy) && sw == std::floor(sw) && sh == std::floor(sh);
+        if (whole && rop == SRCCOPY && w > 0 && h > 0 && sw > 0 && sh > 0 && &dst != &src)
+            return halftoneBlt(dst, x, y, w, h, src, static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(sw),
+                               static_cast<int>(sh));
+        mode = COLORONCOLOR;
+    }
     bool flipX = false, flipY = false;
     if (!normaliseExtent(x, w, flipX) || !normaliseExtent(y, h, flipY) || !normaliseExtentF(sx, sw, flipX)
         || !normaliseExtentF(sy, sh, flipY))

@@ -480,7 +480,7 @@ int DC::SetROP2(int mode)
 StretchMode DC::SetStretchBltMode(StretchMode m)
 {
     const StretchMode old = stretchMode_;
-    if (m == BLACKONWHITE || m == WHITEONBLACK || m == COLORONCOLOR)
+    if (m == BLACKONWHITE || m == WHITEONBLACK || m == COLORONCOLOR || m == HALFTONE)
         stretchMode_ = m;
     return old;
 }

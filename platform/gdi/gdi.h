@@ -74,8 +74,10 @@ constexpr std::uint32_t SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x
 enum FloodFillType : int { FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1 };
 
 // How StretchBlt combines source pixels when it shrinks. Enlarging always
-// repeats pixels. BLACKONWHITE (AND) is a fresh DC's mode.
-enum StretchMode : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3 };
+// repeats pixels. BLACKONWHITE (AND) is a fresh DC's mode. HALFTONE
+// averages the source area under each destination pixel (each source pixel
+// weighted by the part of it the destination pixel covers).
+enum StretchMode : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 
 enum BkMode : int { TRANSPARENT = 1, OPAQUE = 2 };
 
