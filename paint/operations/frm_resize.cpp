@@ -166,6 +166,9 @@ void frmResize::spinnerMoved(QScrollBar* s)
         return;
     }
     const double v = val(box);
+    QScrollBar* other = s == VSPXw ? VSPCw : s == VSPXh ? VSPCh : s == VSPCw ? VSPXw : VSPXh;
+    if (typing_ && boxOf(other) == typing_)
+        return;
     if (s == VSPXw)
         setSpinner(VSPCw, 100 * (v / W_));
     else if (s == VSPXh)
@@ -223,7 +226,19 @@ void frmResize::keyUp(QLineEdit* box)
         w = even(kTwipLimit / tpy);
     if (ChAspRatio->value() == 1) {
         updateall(static_cast<long long>(w));
-    } else if (box == txtPXw) {
+        lastTyped_[box == txtPXw ? 0 : box == txtPXh ? 1 : box == txtPCw ? 2 : 3] = box->text();
+        return;
+    }
+    // Unlocked, the other spinner of the dimension follows; what comes back
+    // from it leaves the typed text alone, and the box's own spinner stands
+    // at the typed number, so its arrows go on from there.
+    typing_ = box;
+    {
+        QScrollBar* own = box == txtPXw ? VSPXw : box == txtPXh ? VSPXh : box == txtPCw ? VSPCw : VSPCh;
+        const QSignalBlocker block(own);
+        setSpinner(own, v);
+    }
+    if (box == txtPXw) {
         setSpinner(VSPCw, 100 * (v / W_));
     } else if (box == txtPXh) {
         setSpinner(VSPCh, 100 * (v / H_));
@@ -232,6 +247,7 @@ void frmResize::keyUp(QLineEdit* box)
     } else {
         setSpinner(VSPXh, H_ * v / 100);
     }
+    typing_ = nullptr;
     const int k = box == txtPXw ? 0 : box == txtPXh ? 1 : box == txtPCw ? 2 : 3;
     lastTyped_[k] = box->text();
 }

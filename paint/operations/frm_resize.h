@@ -75,6 +75,8 @@ private:
 
     int W_, H_;
     QString lastTyped_[4];
+    // The box a key release is working from: the exchange never writes it.
+    QLineEdit* typing_ = nullptr;
     bool accepted_ = false;
 };
 
