@@ -5,6 +5,7 @@
 #include "form1.h"
 #include "form3.h"
 #include "forms/ui_services.h"
+#include "recorder/form_sound_rec.h"
 #include "settings_output.h"
 #include "tovu_mixer.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     orv::player::registerCdTracks(form.plugins);
     orv::player::registerMixer(form.plugins);
     orv::player::registerConverter(form, form.plugins);
+    form.plugins.soundRecorder = [](orv::player::PlayerHost&) { orv::recorder::showSoundRecorder(); };
     form.show();
     return app.exec();
 }
