@@ -255,7 +255,7 @@ private:
     {
         if (!conn_.start())
             return false;
-        return conn_.waitReady(3000);
+        return conn_.waitReady(5000);
     }
 
     template <class Start>

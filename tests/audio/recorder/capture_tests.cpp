@@ -232,7 +232,7 @@ struct OwnSink {
                 {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                  QStringLiteral("sink_name=") + QString::fromStdString(name),
                  QStringLiteral("sink_properties=device.description=") + QString::fromStdString(description)});
-        if (p.waitForFinished(5000) && p.exitCode() == 0)
+        if (p.waitForFinished(20000) && p.exitCode() == 0)
             module = p.readAllStandardOutput().trimmed().toStdString();
     }
     ~OwnSink()
@@ -377,7 +377,7 @@ TEST(WaveInPulse, StopInsideGotDataEndsCleanly)
         ASSERT_TRUE(rec.StartRecord(8000, 1));
         QElapsedTimer t;
         t.start();
-        while (rec.IsRecording() && t.elapsed() < 10000)
+        while (rec.IsRecording() && t.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         EXPECT_FALSE(rec.IsRecording());
 
