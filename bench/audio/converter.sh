@@ -2,7 +2,9 @@
 # audioconvert of a 60 s WAV to MP3, OGG, MP2 and WMA and of a 60 s MP3 to
 # WAV, each next to its peer run alone on the same file in the same run:
 # lame -b 160, oggenc -b 160, ffmpeg -c:a mp2, ffmpeg -c:a wmav2, mpg123 -w.
-# Limit: 1.05 x the peer, on the fastest of each command's runs.
+# The encoders run with the same options as the converter's command lines
+# (their progress output included). Limit: 1.05 x the peer, on the fastest
+# of each command's runs.
 set -euo pipefail
 build=${ORVANE_BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build}
 tool=$build/bin/audioconvert
@@ -18,9 +20,9 @@ lame --quiet -b 160 in.wav in.mp3
 ff="ffmpeg -nostdin -loglevel error -y -i in.wav"
 runs="-N --warmup 2 --min-runs 15 --style basic"
 hyperfine $runs --export-json mp3.json \
-  -n audioconvert "$tool in.wav a.mp3 mp3cbr 160" -n "lame alone" "lame --quiet -b 160 in.wav b.mp3"
+  -n audioconvert "$tool in.wav a.mp3 mp3cbr 160" -n "lame alone" "lame -b 160 in.wav b.mp3"
 hyperfine $runs --export-json ogg.json \
-  -n audioconvert "$tool in.wav a.ogg ogg 160" -n "oggenc alone" "oggenc -Q -b 160 in.wav -o b.ogg"
+  -n audioconvert "$tool in.wav a.ogg ogg 160" -n "oggenc alone" "oggenc -b 160 in.wav -o b.ogg"
 hyperfine $runs --export-json mp2.json \
   -n audioconvert "$tool in.wav a.mp2 mp2 160" -n "ffmpeg mp2" "$ff -c:a mp2 -b:a 160k b.mp2"
 hyperfine $runs --export-json wma.json \

@@ -193,8 +193,13 @@ bool PipeEncoder::write(const void* data, std::size_t size)
                 // program never hangs on it.
                 pollfd pf{inFd_, POLLOUT, 0};
                 int r = poll(&pf, 1, 250);
-                if (r > 0 && !(pf.revents & (POLLERR | POLLHUP)))
+                if (r > 0 && !(pf.revents & (POLLERR | POLLHUP))) {
+                    // Let the encoder take a good part of the full pipe
+                    // before writing again, rather than waking both sides
+                    // for every page it reads.
+                    usleep(4000);
                     continue;
+                }
                 if (r == 0 && (stalledMs += 250) < 30000)
                     continue;
                 if (r < 0 && errno == EINTR)
