@@ -249,6 +249,8 @@ QImage renderEmf(const QByteArray& bytes, QString* error)
     options.imgWidth = width;
     options.imgHeight = height;
     QByteArray data = bytes.left(qsizetype(totalBytes));
+    if (!validateEmf(data, error))
+        return {};
     char* out = nullptr;
     size_t outLength = 0;
     const int ok = emf2svg(data.data(), size_t(data.size()), &out, &outLength, &options);

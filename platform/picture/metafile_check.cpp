@@ -130,4 +130,40 @@ bool validateWmf(const QByteArray& bytes, QString* error)
     return true;
 }
 
+bool validateEmf(QByteArray& bytes, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("The metafile is damaged (%1)").arg(why);
+        return false;
+    };
+    const qint64 n = bytes.size();
+    if (n < 88)
+        return fail(QStringLiteral("its header is cut short"));
+    char* base = bytes.data();
+    const quint32 headerSize = qFromLittleEndian<quint32>(base + 4);
+    const quint32 total = qFromLittleEndian<quint32>(base + 48);
+    if (headerSize < 88 || headerSize > n || total > n || total < headerSize)
+        return fail(QStringLiteral("its header's sizes"));
+    // The description is only text for a viewer's information; the library
+    // reads it wherever its offset points, so one that lies is left out.
+    const quint32 count = qFromLittleEndian<quint32>(base + 60);
+    const quint32 offset = qFromLittleEndian<quint32>(base + 64);
+    if (count == 0 || offset < 88 || qint64(offset) + 2 * qint64(count) > headerSize) {
+        qToLittleEndian<quint32>(0, base + 60);
+        qToLittleEndian<quint32>(0, base + 64);
+    }
+    qint64 at = headerSize;
+    while (at + 8 <= qint64(total)) {
+        const quint32 type = qFromLittleEndian<quint32>(base + at);
+        const quint32 size = qFromLittleEndian<quint32>(base + at + 4);
+        if (size < 8 || size % 4 != 0 || qint64(size) > qint64(total) - at)
+            return fail(QStringLiteral("a record runs past the end of the file"));
+        at += size;
+        if (type == 14) // the end record
+            break;
+    }
+    return true;
+}
+
 } // namespace orv::picture

@@ -66,6 +66,10 @@ orv::files::WriteResult savePicture(const QImage& image, const QString& path);
 // plane, 1/4/8/16/24/32 bits a pixel, a size within the limits) and no more
 // bytes than its record holds. False with the reason in *error.
 bool validateWmf(const QByteArray& bytes, QString* error = nullptr);
+// The same for an EMF (the header's sizes, every record inside the file),
+// run by renderEmf on its own copy of the bytes: a description the header
+// places outside itself is dropped from the copy.
+bool validateEmf(QByteArray& bytes, QString* error = nullptr);
 
 // Metafile renderers (also reached through loadPictureData).
 QImage renderWmf(const QByteArray& bytes, QString* error = nullptr);

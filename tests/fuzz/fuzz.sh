@@ -4,8 +4,9 @@
 # folder, makes their seeds, and runs each for a bounded time.
 # Usage: fuzz.sh [SECONDS] [TARGET...]   (default 60 seconds, every target:
 #   picture_loader load_png ini snapshot audio_stream)
-# Findings (crash-*, leak-*, timeout-*, oom-*) land in the run folder, which
-# is printed at the end with each target's executions.
+# Each target runs forked and goes on after a finding; findings (crash-*,
+# leak-*, timeout-*, oom-*) land in the run folder, which is printed at the
+# end with each target's executions.
 set -eu
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ORVANE_FUZZ_BUILD:-$src/build-fuzz}
@@ -39,10 +40,13 @@ for t in $targets; do
         ASAN_OPTIONS=detect_leaks=$leaks:allocator_may_return_null=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
             "$build/tests/bin/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-            -rss_limit_mb=2048 -print_final_stats=1 "$run/$t/corpus" >"$run/$t/log.txt" 2>&1
+            -rss_limit_mb=2048 -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+            -artifact_prefix="$run/$t/findings/" "$run/$t/corpus" >"$run/$t/log.txt" 2>&1
     ) || status=1
-    execs=$(grep -E '^stat::number_of_executed_units' "$run/$t/log.txt" | awk '{print $2}')
-    found=$(find "$run/$t/findings" -type f | wc -l)
+    # Forked runs go on after a finding; the last progress line has the totals.
+    execs=$(grep -E '^#[0-9]+:' "$run/$t/log.txt" | tail -1 | sed -E 's/^#([0-9]+):.*/\1/')
+    found=$(find "$run/$t/findings" -type f -name '*-*' | wc -l)
+    [ "$found" -eq 0 ] || status=1
     echo "fuzz_$t: ${execs:-?} executions, $found findings"
 done
 echo "fuzz.sh: runs and findings in $run"

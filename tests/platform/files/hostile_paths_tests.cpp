@@ -6,6 +6,7 @@
 // the save must each leave the old file intact, no temporary behind, and a
 // reason that names the file and the cause.
 
+#include "audio/audio.h"
 #include "files/files.h"
 #include "ini/ini.h"
 #include "picture/picture.h"
@@ -132,6 +133,22 @@ std::vector<Reader> readers()
         {"rich-text box", true, [](const QString& p, QString* why) {
              orv::richtext::RichTextBox box;
              return box.LoadFile(p, orv::richtext::RichTextBox::FileType::Rtf, why);
+         }},
+        {"audio stream", true, [](const QString& p, QString* why) {
+             static const std::unique_ptr<orv::audio::AudioEngine> engine = [] {
+                 orv::audio::EngineConfig cfg;
+                 cfg.sink = orv::audio::EngineConfig::Sink::Null;
+                 return orv::audio::createRealEngine(cfg);
+             }();
+             const orv::audio::Handle h =
+                 engine->BASS_StreamCreateFile(false, p.toStdString(), 0, 0, orv::audio::StreamDecode);
+             if (h) {
+                 engine->BASS_StreamFree(h);
+                 return true;
+             }
+             // The engine's reason is its error code.
+             *why = QStringLiteral("error %1").arg(engine->BASS_ErrorGetCode());
+             return engine->BASS_ErrorGetCode() == 0;
          }},
     };
 }

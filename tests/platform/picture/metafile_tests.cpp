@@ -75,3 +75,24 @@ TEST(MetafileCheck, ADamagedMetafileInARichTextDocumentDropsOnlyThePicture)
     EXPECT_TRUE(doc.toPlainText().contains("before")) << doc.toPlainText().toStdString();
     EXPECT_TRUE(doc.toPlainText().contains("after"));
 }
+
+TEST(MetafileCheck, EmfHeadersAndRecordsAreCheckedToo)
+{
+    // A description placed outside the header was read wherever it pointed
+    // (found by the picture loader's fuzz target): it is left out.
+    for (auto [count, offset] : {std::pair{0u, 178u}, std::pair{40u, 88u}, std::pair{2u, 0xFFFFFFF0u}}) {
+        SCOPED_TRACE(offset);
+        QByteArray emf = picfix::emf(100, 50);
+        qToLittleEndian<quint32>(count, emf.data() + 60);
+        qToLittleEndian<quint32>(offset, emf.data() + 64);
+        QString error;
+        const QImage img = loadPictureData(emf, &error);
+        ASSERT_EQ(img.size(), QSize(100, 50)) << error.toStdString();
+        EXPECT_EQ(img.pixel(20, 25), qRgb(255, 0, 0));
+    }
+    QByteArray pastEnd = picfix::emf(100, 50);
+    qToLittleEndian<quint32>(4000, pastEnd.data() + 88 + 4); // the first record's size
+    QString error;
+    EXPECT_TRUE(loadPictureData(pastEnd, &error).isNull());
+    EXPECT_TRUE(error.contains("past the end")) << error.toStdString();
+}
