@@ -1,6 +1,7 @@
 #include "imagefiles/png_file.h"
 
 #include "imagefiles/dib_section.h"
+#include "imagefiles/png_decode.h"
 
 #include "files/files.h"
 #include "forms/picture_box.h"
@@ -63,61 +64,6 @@ bool writeRows(png_structp png, png_infop info, std::FILE* file, png_uint_32 w, 
     png_set_bgr(png);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
-    return true;
-}
-
-// The file's bytes as libpng reads them; reading past their end is an error.
-struct MemoryInput {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-    std::size_t at = 0;
-};
-
-void readFromMemory(png_structp png, png_bytep out, png_size_t length)
-{
-    auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
-    if (!in || length > in->size - in->at)
-        png_error(png, "The PNG file is cut short");
-    std::memcpy(out, in->data + in->at, length);
-    in->at += length;
-}
-
-// No chunk other than the image data may take more memory than this (text,
-// profiles; compressed ones once inflated).
-constexpr png_alloc_size_t kChunkMemoryLimit = 8 * 1024 * 1024;
-
-bool readHeader(png_structp png, png_infop info, MemoryInput* input, png_uint_32* w, png_uint_32* h,
-                png_size_t* rowBytes)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_read_fn(png, input, readFromMemory);
-    png_set_sig_bytes(png, 8);
-    png_set_user_limits(png, orv::picture::maxSide, orv::picture::maxSide);
-    png_set_chunk_malloc_max(png, kChunkMemoryLimit);
-    png_read_info(png, info);
-    *w = png_get_image_width(png, info);
-    *h = png_get_image_height(png, info);
-    if (!orv::picture::sizeAcceptable(*w, *h))
-        return true;
-    // Everything becomes 8-bit RGB in blue, green, red order.
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_strip_alpha(png);
-    png_set_bgr(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    *rowBytes = png_get_rowbytes(png, info);
-    return true;
-}
-
-bool readRows(png_structp png, png_infop end, png_bytepp rows)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_read_image(png, rows);
-    png_read_end(png, end);
     return true;
 }
 
@@ -192,7 +138,7 @@ bool SavePNG(const orv::forms::PictureBox& box, const QString& path, QString* er
 
 bool LoadPNG(const QString& path, QImage& picture, QString* error)
 {
-    const orv::files::ReadResult file = orv::files::readRegularFile(path, orv::picture::maxFileBytes);
+    orv::files::ReadResult file = orv::files::readRegularFile(path, orv::picture::maxFileBytes);
     if (!file.ok) {
         setError(error, file.error);
         return false;
@@ -202,56 +148,17 @@ bool LoadPNG(const QString& path, QImage& picture, QString* error)
         return false;
     }
     // Whole chunks and enough image data for the declared size, before
-    // libpng or the pixel memory sees the file.
+    // any decoder or the pixel memory sees the file.
     if (!orv::picture::checkPngStructure(file.bytes, error))
         return false;
-    MemoryInput input{reinterpret_cast<const unsigned char*>(file.bytes.constData()), std::size_t(file.bytes.size()), 8};
-    PngErrorText errText;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errText, onPngError, onPngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    png_infop end = info ? png_create_info_struct(png) : nullptr;
-    struct Destroy {
-        png_structp& png;
-        png_infop& info;
-        png_infop& end;
-        ~Destroy()
-        {
-            if (png)
-                png_destroy_read_struct(&png, info ? &info : nullptr, end ? &end : nullptr);
-        }
-    } destroy{png, info, end};
-    if (!end) {
-        setError(error, QStringLiteral("libpng could not start"));
-        return false;
-    }
-    png_uint_32 w = 0, h = 0;
-    png_size_t rowBytes = 0;
-    if (!readHeader(png, info, &input, &w, &h, &rowBytes)) {
-        setError(error, textOf(errText, "The PNG file is damaged"));
-        return false;
-    }
-    if (!orv::picture::sizeAcceptable(w, h)) {
-        setError(error, QStringLiteral("The PNG file's size is out of range (%1 x %2)").arg(w).arg(h));
-        return false;
-    }
-    cDIBSection dib;
-    if (!dib.Create(std::int32_t(w), std::int32_t(h))) {
-        setError(error, QStringLiteral("Not enough memory for the picture"));
-        return false;
-    }
-    if (rowBytes != png_size_t(3) * w) {
-        setError(error, QStringLiteral("The PNG file has an unexpected pixel layout"));
-        return false;
-    }
-    std::vector<png_bytep> rows = bottomUpRows(dib);
-    if (!readRows(png, end, rows.data())) {
-        setError(error, textOf(errText, "The PNG file is damaged"));
-        return false;
-    }
-    QImage image = dib.toImage();
-    if (image.isNull()) {
-        setError(error, QStringLiteral("Not enough memory for the picture"));
-        return false;
+    QImage image;
+    switch (png::decodeFast(file.bytes, image, error)) {
+    case png::Fast::Decoded: break;
+    case png::Fast::Failed: return false;
+    case png::Fast::NotHandled:
+        if (!png::decodeWithLibpng(file.bytes, image, error))
+            return false;
+        break;
     }
     picture = std::move(image);
     return true;

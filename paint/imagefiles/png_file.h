@@ -1,11 +1,13 @@
 #pragma once
-// PNG files through libpng, with a 24-bit DIB section between the picture
-// and the library. The writer gives exactly signature, IHDR (8-bit RGB, no
-// interlace), sBIT 8/8/8, IDAT and IEND at libpng's default compression and
-// row filters, through safe replace (never over a file marked read-only).
-// The reader checks the signature and turns every kind of PNG into true RGB (palette,
-// grey, 16-bit and alpha expanded or dropped); damaged files, and declared
-// sizes beyond 32,767 a side or 256 megapixels, give false.
+// PNG files. The writer goes through libpng with a 24-bit DIB section
+// between the picture and the library and gives exactly signature, IHDR
+// (8-bit RGB, no interlace), sBIT 8/8/8, IDAT and IEND at libpng's default
+// compression and row filters, through safe replace (never over a file
+// marked read-only). The reader checks the signature and turns every kind
+// of PNG into true RGB (palette, grey, 16-bit and alpha expanded or
+// dropped), decoding straight into the picture's rows (png_decode.h);
+// damaged files, and declared sizes beyond 32,767 a side or 256 megapixels,
+// give false.
 
 #include <QImage>
 #include <QString>

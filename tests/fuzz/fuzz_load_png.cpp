@@ -1,7 +1,9 @@
 // libFuzzer target for LoadPNG: any file gives a true-colour picture within
-// the limits, or a refusal with a reason that leaves the picture unchanged.
+// the limits, or a refusal with a reason that leaves the picture unchanged;
+// where both the fast road and libpng's read a file, their pixels agree.
 // Inputs are mostly made PNGs: the signature is put in front when missing.
 
+#include "imagefiles/png_decode.h"
 #include "imagefiles/png_file.h"
 #include "picture/picture.h"
 
@@ -36,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     require(orv::picture::sizeAcceptable(picture.width(), picture.height()), "a loaded PNG is within the limits");
     require(picture.format() == QImage::Format_RGB32, "a loaded PNG is RGB32");
+    QImage reference;
+    if (zuvov::png::decodeWithLibpng(bytes, reference, &error))
+        require(reference == picture, "the fast road and libpng's give the same pixels");
     return 0;
 }
