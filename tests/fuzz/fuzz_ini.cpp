@@ -25,7 +25,8 @@ QByteArray readAll(const QString& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir;
+    // In memory: every accepted write syncs its file to disk.
+    static QTemporaryDir dir(QStringLiteral("/dev/shm/fuzz-ini-XXXXXX"));
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     // The first line holds section, key and value, split at '|'.
     const qsizetype nl = input.indexOf('\n');
