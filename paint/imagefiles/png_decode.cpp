@@ -5,13 +5,23 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <new>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <libdeflate.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <png.h>
 
 namespace zuvov::png {
@@ -86,6 +96,100 @@ bool unfilter(int type, const std::uint8_t* raw, std::uint8_t* cur, const std::u
     }
 }
 
+// ---- the common case: 8-bit RGB, unfiltered and turned into RGB32 at once --
+
+inline QRgb rgb32Of(std::uint32_t rgb)
+{
+    return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+inline std::uint32_t load3(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+}
+
+inline void store3(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+    p[2] = std::uint8_t(v >> 16);
+}
+
+#if defined(__SSE2__)
+inline __m128i px(std::uint32_t v) { return _mm_cvtsi32_si128(int(v)); }
+inline std::uint32_t bits(__m128i v) { return std::uint32_t(_mm_cvtsi128_si32(v)) & 0xFFFFFFu; }
+#endif
+
+// One row of 8-bit RGB: `cur` gets the unfiltered bytes (the next row's
+// `prev`), `out` the row as RGB32. The pixel-serial filters (sub, average,
+// Paeth) work a pixel at a time in vector registers.
+bool rgb8Row(int type, const std::uint8_t* raw, std::uint8_t* cur, const std::uint8_t* prev, int w, QRgb* out)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero; // the pixel to the left, reconstructed
+    __m128i c = zero; // the pixel above that one
+    switch (type) {
+    case 0:
+    case 2:
+        break;
+    case 1:
+        for (int x = 0; x < w; ++x) {
+            a = _mm_add_epi8(px(load3(raw + 3 * x)), a);
+            const std::uint32_t v = bits(a);
+            store3(cur + 3 * x, v);
+            out[x] = rgb32Of(v);
+        }
+        return true;
+    case 3: {
+        const __m128i one = _mm_set1_epi8(1);
+        for (int x = 0; x < w; ++x) {
+            const __m128i b = px(load3(prev + 3 * x));
+            // floor((a + b) / 2): the rounding-up average less the odd bit.
+            const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+            a = _mm_add_epi8(px(load3(raw + 3 * x)), avg);
+            const std::uint32_t v = bits(a);
+            store3(cur + 3 * x, v);
+            out[x] = rgb32Of(v);
+        }
+        return true;
+    }
+    case 4: {
+        __m128i a16 = zero, c16 = zero;
+        for (int x = 0; x < w; ++x) {
+            const __m128i b16 = _mm_unpacklo_epi8(px(load3(prev + 3 * x)), zero);
+            // p = a + b - c; the predictor is the one of a, b, c nearest p.
+            const __m128i pa0 = _mm_sub_epi16(b16, c16);            // p - a
+            const __m128i pb0 = _mm_sub_epi16(a16, c16);            // p - b
+            const __m128i pc0 = _mm_add_epi16(pa0, pb0);            // p - c
+            const __m128i pa = _mm_max_epi16(pa0, _mm_sub_epi16(zero, pa0));
+            const __m128i pb = _mm_max_epi16(pb0, _mm_sub_epi16(zero, pb0));
+            const __m128i pc = _mm_max_epi16(pc0, _mm_sub_epi16(zero, pc0));
+            const __m128i useC = _mm_and_si128(_mm_cmpgt_epi16(pa, pc), _mm_cmpgt_epi16(pb, pc));
+            const __m128i useB = _mm_andnot_si128(useC, _mm_cmpgt_epi16(pa, pb));
+            const __m128i useA = _mm_andnot_si128(_mm_or_si128(useB, useC), _mm_set1_epi16(-1));
+            const __m128i pred = _mm_or_si128(_mm_or_si128(_mm_and_si128(useA, a16), _mm_and_si128(useB, b16)),
+                                              _mm_and_si128(useC, c16));
+            const __m128i r16 = _mm_unpacklo_epi8(px(load3(raw + 3 * x)), zero);
+            a16 = _mm_and_si128(_mm_add_epi16(r16, pred), _mm_set1_epi16(0xFF));
+            c16 = b16;
+            const std::uint32_t v = bits(_mm_packus_epi16(a16, zero));
+            store3(cur + 3 * x, v);
+            out[x] = rgb32Of(v);
+        }
+        return true;
+    }
+    default: return false;
+    }
+    (void)c;
+#endif
+    if (!unfilterRow<3>(type, raw, cur, prev, std::size_t(w) * 3))
+        return false;
+    for (int x = 0; x < w; ++x)
+        out[x] = rgb32Of(load3(cur + 3 * x));
+    return true;
+}
+
 // ---- one row to RGB32 -----------------------------------------------------
 
 struct Layout {
@@ -156,6 +260,32 @@ bool crcMatches(const char* typeAndData, std::size_t length, quint32 stored)
     return libdeflate_crc32(0, typeAndData, length + 4) == stored;
 }
 
+// A big picture's memory straight from the system, asking for huge pages:
+// a 4000 x 3000 picture then costs a few dozen page faults, not 12,000.
+QImage newPicture(int w, int h)
+{
+    const std::size_t bytes = std::size_t(w) * 4 * std::size_t(h);
+    if (bytes < (std::size_t(8) << 20))
+        return QImage(w, h, QImage::Format_RGB32);
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return {};
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+    struct Mapping {
+        void* memory;
+        std::size_t bytes;
+    };
+    auto* mapping = new Mapping{memory, bytes};
+    return QImage(
+        static_cast<uchar*>(memory), w, h, qsizetype(w) * 4, QImage::Format_RGB32,
+        [](void* info) {
+            auto* m = static_cast<Mapping*>(info);
+            ::munmap(m->memory, m->bytes);
+            delete m;
+        },
+        mapping);
+}
+
 struct Decompressor {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     ~Decompressor()
@@ -166,6 +296,7 @@ struct Decompressor {
 };
 
 // ---- libpng ---------------------------------------------------------------
+
 
 struct PngErrorText {
     char text[200] = {};
@@ -234,16 +365,21 @@ bool readRows(png_structp png, png_infop end, png_bytepp rows)
     return true;
 }
 
-} // namespace
+// The picture's memory and where the filtered rows are inflated to.
+struct Target {
+    QImage image;
+    std::uint8_t* filtered = nullptr;
+};
+using MakeTarget = std::function<bool(int w, int h, std::size_t raw, Target& target)>;
 
-Fast decodeFast(QByteArray& bytes, QImage& out, QString* error)
+// The bytes of a PNG that checkPngStructure passed (work space: the image
+// data is gathered in place) to a picture made by `make`.
+Fast decodeIn(char* data, qint64 n, const MakeTarget& make, QImage& out, QString* error)
 {
     const auto failed = [error](const QString& why) {
         setError(error, why);
         return Fast::Failed;
     };
-    char* data = bytes.data();
-    const qint64 n = bytes.size();
     if (n < 8 + 25)
         return Fast::NotHandled;
     const std::int64_t w = be32(data + 16), h = be32(data + 20);
@@ -306,26 +442,12 @@ Fast decodeFast(QByteArray& bytes, QImage& out, QString* error)
     const int filterBpp = std::max(1, bitsPerPixel / 8);
     const std::size_t raw = std::size_t(h) * (rowBytes + 1);
 
-    QImage image(int(w), int(h), QImage::Format_RGB32);
-    if (image.isNull())
+    Target target;
+    if (!make(int(w), int(h), raw, target))
         return failed(QStringLiteral("Not enough memory for the picture"));
-    // The filtered rows are inflated into the end of the picture's own
-    // memory when they fit there (they do for 8-bit colour, grey and
-    // palettes): each output row is written only over rows already read.
-    std::vector<std::uint8_t> separate;
+    QImage& image = target.image;
     std::uint8_t* base = image.bits();
-    const std::size_t total = std::size_t(image.sizeInBytes());
-    std::uint8_t* filtered = nullptr;
-    if (raw <= total && std::size_t(image.bytesPerLine()) == std::size_t(w) * 4) {
-        filtered = base + (total - raw);
-    } else {
-        try {
-            separate.resize(raw);
-        } catch (const std::bad_alloc&) {
-            return failed(QStringLiteral("Not enough memory for the picture"));
-        }
-        filtered = separate.data();
-    }
+    std::uint8_t* filtered = target.filtered;
     Decompressor inflater;
     if (!inflater.d)
         return failed(QStringLiteral("Not enough memory for the picture"));
@@ -343,15 +465,128 @@ Fast decodeFast(QByteArray& bytes, QImage& out, QString* error)
     std::uint8_t* prev = rowA.data();
     std::uint8_t* cur = rowB.data();
     const qsizetype stride = image.bytesPerLine();
+    const bool rgb8 = layout.colourType == 2 && layout.depth == 8;
     for (std::int64_t y = 0; y < h; ++y) {
         const std::uint8_t* in = filtered + std::size_t(y) * (rowBytes + 1);
-        if (!unfilter(in[0], in + 1, cur, prev, rowBytes, filterBpp))
+        auto* line = reinterpret_cast<QRgb*>(base + y * stride);
+        const bool ok = rgb8 ? rgb8Row(in[0], in + 1, cur, prev, int(w), line)
+                             : unfilter(in[0], in + 1, cur, prev, rowBytes, filterBpp);
+        if (!ok)
             return failed(QStringLiteral("The PNG file is damaged (a row's filter)"));
-        toRgb32(layout, cur, reinterpret_cast<QRgb*>(base + y * stride), int(w));
+        if (!rgb8)
+            toRgb32(layout, cur, line, int(w));
         std::swap(prev, cur);
     }
     out = std::move(image);
     return Fast::Decoded;
+}
+
+// The size and row layout the header declares: false for no PNG header.
+bool headerOf(const char* data, qint64 n, std::int64_t& w, std::int64_t& h, std::size_t& raw)
+{
+    if (n < 33 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    w = be32(data + 16);
+    h = be32(data + 20);
+    const int depth = quint8(data[24]), colourType = quint8(data[25]);
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    raw = std::size_t(h) * (std::size_t((w * channels * depth + 7) / 8) + 1);
+    return true;
+}
+
+} // namespace
+
+Fast decodeFast(QByteArray& bytes, QImage& out, QString* error)
+{
+    const MakeTarget make = [](int w, int h, std::size_t raw, Target& t) {
+        t.image = newPicture(w, h);
+        if (t.image.isNull())
+            return false;
+        // The filtered rows go into the end of the picture's own memory
+        // when they fit (they do for 8-bit colour, grey and palettes): each
+        // output row is written only over rows already read.
+        const std::size_t total = std::size_t(t.image.sizeInBytes());
+        if (raw <= total) {
+            t.filtered = t.image.bits() + (total - raw);
+            return true;
+        }
+        auto* separate = new (std::nothrow) std::uint8_t[raw];
+        if (!separate)
+            return false;
+        // Freed with the picture's own memory no later than the decoder ends.
+        static thread_local std::unique_ptr<std::uint8_t[]> held;
+        held.reset(separate);
+        t.filtered = separate;
+        return true;
+    };
+    return decodeIn(bytes.data(), bytes.size(), make, out, error);
+}
+
+Fast decodeFastFile(int fd, qint64 size, QImage& out, QString* error)
+{
+    char head[33];
+    if (size < 33 || ::pread(fd, head, sizeof head, 0) != qint64(sizeof head))
+        return Fast::NotHandled;
+    std::int64_t w = 0, h = 0;
+    std::size_t raw = 0;
+    if (!headerOf(head, sizeof head, w, h, raw) || head[28] != 0 || !orv::picture::sizeAcceptable(w, h))
+        return Fast::NotHandled;
+    // A file that cannot inflate to its rows takes no memory here (the other
+    // road says why).
+    if ((size + 64) * 1032 < qint64(raw))
+        return Fast::NotHandled;
+    // One block: the file at its start, the filtered rows at its end, the
+    // picture over all of it; as large as the picture unless the file and
+    // its rows together need a little more.
+    const std::size_t pixels = std::size_t(w) * 4 * std::size_t(h);
+    const std::size_t block = std::max(pixels, std::size_t(size) + raw);
+    void* memory = ::mmap(nullptr, block, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        setError(error, QStringLiteral("Not enough memory for the picture"));
+        return Fast::Failed;
+    }
+    if (block >= (std::size_t(8) << 20))
+        ::madvise(memory, block, MADV_HUGEPAGE);
+    struct Mapping {
+        void* memory;
+        std::size_t bytes;
+    };
+    auto* mapping = new Mapping{memory, block};
+    const auto release = [](void* info) {
+        auto* m = static_cast<Mapping*>(info);
+        ::munmap(m->memory, m->bytes);
+        delete m;
+    };
+    char* data = static_cast<char*>(memory);
+    qint64 have = 0;
+    while (have < size) {
+        const ssize_t r = ::pread(fd, data + have, std::size_t(size - have), have);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            release(mapping);
+            setError(error, QStringLiteral("The PNG file could not be read"));
+            return Fast::Failed;
+        }
+        have += r;
+    }
+    if (!orv::picture::checkPngStructure(QByteArray::fromRawData(data, qsizetype(size)), error)) {
+        release(mapping);
+        return Fast::Failed;
+    }
+    bool handedOver = false;
+    const MakeTarget make = [&](int pw, int ph, std::size_t rawRows, Target& t) {
+        if (rawRows != raw || pw != w || ph != h)
+            return false;
+        t.image = QImage(static_cast<uchar*>(memory), pw, ph, qsizetype(pw) * 4, QImage::Format_RGB32, release, mapping);
+        handedOver = !t.image.isNull();
+        t.filtered = static_cast<std::uint8_t*>(memory) + (block - raw);
+        return handedOver;
+    };
+    const Fast result = decodeIn(data, size, make, out, error);
+    if (!handedOver)
+        release(mapping);
+    return result;
 }
 
 bool decodeWithLibpng(const QByteArray& bytes, QImage& out, QString* error)

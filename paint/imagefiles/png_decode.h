@@ -19,6 +19,11 @@ enum class Fast { Decoded, NotHandled, Failed };
 
 // `bytes` is used as work space (the image data is gathered in place).
 Fast decodeFast(QByteArray& bytes, QImage& out, QString* error);
+// The same from an open file of `size` bytes, read into the picture's own
+// memory (which is then little more than the picture's pixels). Runs
+// checkPngStructure itself; NotHandled for an interlaced file or one whose
+// header this road does not read.
+Fast decodeFastFile(int fd, qint64 size, QImage& out, QString* error);
 
 // libpng's own road: any PNG.
 bool decodeWithLibpng(const QByteArray& bytes, QImage& out, QString* error);

@@ -11,6 +11,9 @@
 
 #include <cerrno>
 #include <csetjmp>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -138,6 +141,25 @@ bool SavePNG(const orv::forms::PictureBox& box, const QString& path, QString* er
 
 bool LoadPNG(const QString& path, QImage& picture, QString* error)
 {
+    // The fast road reads the file straight into the picture's memory.
+    {
+        const int fd = orv::files::openRegularFile(path, error);
+        if (fd < 0)
+            return false;
+        struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer{fd};
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size <= orv::picture::maxFileBytes) {
+            QImage image;
+            switch (png::decodeFastFile(fd, st.st_size, image, error)) {
+            case png::Fast::Decoded: picture = std::move(image); return true;
+            case png::Fast::Failed: return false;
+            case png::Fast::NotHandled: break;
+            }
+        }
+    }
     orv::files::ReadResult file = orv::files::readRegularFile(path, orv::picture::maxFileBytes);
     if (!file.ok) {
         setError(error, file.error);
