@@ -466,7 +466,7 @@ bool ColorPanel::SaveColors()
         return false;
     }
     if (IsExistingFile(file) &&
-        msgBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(FileNameOf(file)),
+        msgBox(QStringLiteral("%1 already exists. Do you want to replace it?").arg(FileNameOf(file)),
                MsgButtons::YesNo, MsgIcon::Exclamation, title()) != MsgAnswer::Yes)
         return false;
     const orv::files::WriteResult written = writeColorFile(file, collection_.ColorSlots);

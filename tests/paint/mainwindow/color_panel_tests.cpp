@@ -447,7 +447,7 @@ TEST_F(ColorBoxTest, ReplacingAFileAsksAndAFailedWriteKeepsIt)
     ui_.queueAnswer(MsgAnswer::No);
     EXPECT_FALSE(panel->SaveColors());
     EXPECT_EQ(ui_.messages.back().buttons, orv::forms::MsgButtons::YesNo);
-    EXPECT_TRUE(ui_.messages.back().text.contains("old.ovc"));
+    EXPECT_EQ(ui_.messages.back().text, "old.ovc already exists. Do you want to replace it?");
     EXPECT_EQ(bytesOf(file("old.ovc")), old);
 
     // A folder that is not there, and a read-only one (root writes into those).
