@@ -96,6 +96,18 @@ void surfaceFill(QRgb* bits, qsizetype stride, int width, int height, int x, int
             push(row, l, x1 - 1, -dy);
         cx = x1 + 1;
         do {
+            // Whole blocks of eight first: the test and the stores of a
+            // block vectorise, so a wide run costs about what writing it does.
+            while (cx + 8 <= width) {
+                bool all = true;
+                for (int k = 0; k < 8; ++k)
+                    all &= inside(line[cx + k]);
+                if (!all)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    line[cx + k] = value;
+                cx += 8;
+            }
             while (cx < width && inside(line[cx]))
                 line[cx++] = value;
             push(row, l, cx - 1, dy);

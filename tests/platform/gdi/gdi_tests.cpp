@@ -534,12 +534,15 @@ TEST(GdiFloodFill, MatchesAReferenceOnNoise)
     // Walls of black, areas of white with islands of blue and of the fill
     // colour itself, which border mode must still fill through.
     const OleColor palette[] = {Black, Black, White, White, White, Blue, Red};
-    for (int round = 0; round < 200; ++round) {
+    // Half the rounds with sparse walls: long runs, filled a block at a time.
+    const OleColor sparse[] = {White, White, White, White, White, White, White, White, White, White, White, White,
+                               White, White, White, White, White, White, Black, Blue};
+    for (int round = 0; round < 400; ++round) {
         const int w = 1 + static_cast<int>(rng() % 60), h = 1 + static_cast<int>(rng() % 60);
         Surface s(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                s.setPixel(x, y, palette[rng() % 7]);
+                s.setPixel(x, y, round % 2 ? sparse[rng() % 20] : palette[rng() % 7]);
         const int x = static_cast<int>(rng() % w), y = static_cast<int>(rng() % h);
         for (FloodFillType type : {FLOODFILLSURFACE, FLOODFILLBORDER}) {
             const OleColor key = type == FLOODFILLSURFACE ? s.pixel(x, y) : Black;
