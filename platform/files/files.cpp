@@ -351,6 +351,8 @@ public:
         return !failed_;
     }
     bool failed() const { return failed_; }
+    // Written front to back through a buffer: a seek must fail, not append.
+    bool isSequential() const override { return true; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }

@@ -337,6 +337,9 @@ TEST(SafeReplace, WriterObjectCommitsOnlyWhenAsked)
     SafeWriter w(p);
     ASSERT_TRUE(w.open());
     w.device()->write("kept");
+    // The device writes front to back: a header patch by seeking must fail, not append.
+    EXPECT_TRUE(w.device()->isSequential());
+    EXPECT_FALSE(w.device()->seek(0));
     EXPECT_EQ(readAll(p), "old"); // nothing visible before the commit
     ASSERT_TRUE(w.commit()) << w.errorString().toStdString();
     EXPECT_EQ(readAll(p), "kept");
