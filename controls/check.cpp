@@ -71,7 +71,7 @@ Check::Check(QWidget* parent, const QString& name) : QWidget(parent)
     glyph_->raise();
     glyph_->installEventFilter(this);
     captionBox_->installEventFilter(this);
-    timer_.setInterval(10);
+    timer_.setInterval(kHoverMs);
     connect(&timer_, &QTimer::timeout, this, &Check::hoverTick);
     caption_ = ambient_.instanceName;
     setFont(ambient_.font);
@@ -170,8 +170,10 @@ void Check::applyEnabled(bool on)
 
 void Check::runHoverTimer()
 {
-    if (enabled_ && ambient_.userMode && isVisible())
+    if (enabled_ && ambient_.userMode && isVisible()) {
+        timer_.setInterval(kHoverMs);
         timer_.start();
+    }
 }
 
 void Check::changeEvent(QEvent* e)
@@ -251,7 +253,13 @@ void Check::hoverTick()
         return; // a tick already queued when the box was disabled
     PointerService& p = pointer();
     QWidget* under = p.widgetAt(p.pos());
-    showLook(under == glyph_ || under == captionBox_ ? CheckLook::Mouseover : CheckLook::Idle);
+    const bool over = under == glyph_ || under == captionBox_;
+    showLook(over ? CheckLook::Mouseover : CheckLook::Idle);
+    // While the pointer is elsewhere the idle picture stays: poll it seldom
+    // (entering the box brings the 10 ms poll back at once).
+    const int interval = over ? kHoverMs : kAwayMs;
+    if (timer_.isActive() && timer_.interval() != interval)
+        timer_.setInterval(interval);
 }
 
 void Check::onPress(QWidget*, QMouseEvent* e)
@@ -283,6 +291,8 @@ bool Check::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != glyph_ && watched != captionBox_)
         return QWidget::eventFilter(watched, e);
+    if (e->type() == QEvent::Enter && timer_.isActive() && timer_.interval() != kHoverMs)
+        timer_.setInterval(kHoverMs);
     // Disabled: the parts take no input (their events end here).
     const bool input = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
                        e->type() == QEvent::MouseButtonDblClick;

@@ -3,7 +3,8 @@
 // left edge shows one of twelve pictures (check_glyphs.h) for its value and
 // look; a caption box under and right of it shows the caption. A press
 // changes the value (0 -> 1, 1 or 2 -> 0) and the release raises Click; a
-// 10 ms poll of the pointer (pointer.h) switches the hover pictures.
+// 10 ms poll of the pointer (pointer.h) switches the hover pictures. While
+// the pointer is away the poll slows down until it enters a part again.
 
 #include "check_glyphs.h"
 #include "color/color.h"
@@ -89,6 +90,7 @@ private:
     CheckPicture shown_ = CheckPicture::IdleNoValue;
     QWidget* glyph_ = nullptr;
     QWidget* captionBox_ = nullptr;
+    static constexpr int kHoverMs = 10, kAwayMs = 250;
     QTimer timer_;
 };
 

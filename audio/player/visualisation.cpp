@@ -26,7 +26,9 @@ BitmapInfo SpecInfo()
     return info;
 }
 
-double Sqrt(double num) { return std::pow(num, 0.5); }
+// The square root as pow(x, 0.5) gives it, through the far cheaper sqrt for
+// x > 0 (the correctly rounded root; pow is within about half an ulp).
+double Sqrt(double num) { return num > 0 ? std::sqrt(num) : std::pow(num, 0.5); }
 
 void specBits(const float* specFFT, std::vector<std::uint8_t>& bits)
 {

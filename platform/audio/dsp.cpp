@@ -1,46 +1,101 @@
 #include "audio/dsp.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
-#include <complex>
+#include <cstdint>
+#include <mutex>
 #include <numbers>
 
 namespace orv::audio {
 
+namespace {
+
+// What an n-point transform needs besides the samples, built once per size
+// (the visualisation asks for one every tick). The real input runs as an
+// n/2-point complex transform, split into the n-point spectrum after.
+struct FftTables {
+    std::vector<double> window;          // Hann
+    double scale = 0;                    // 2 / sum of the window
+    std::vector<std::uint32_t> reversed; // bit-reversed index in n/2 points
+    std::vector<double> cosTw, sinTw;    // e^(-2 pi i k / n), k < n/2
+};
+
+const FftTables& fftTables(std::size_t n)
+{
+    static std::array<std::once_flag, 32> once;
+    static std::array<FftTables, 32> tables;
+    const int bits = std::countr_zero(n);
+    std::call_once(once[std::size_t(bits)], [&] {
+        FftTables& t = tables[std::size_t(bits)];
+        t.window.resize(n);
+        double windowSum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            t.window[i] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n));
+            windowSum += t.window[i];
+        }
+        t.scale = windowSum > 0 ? 2.0 / windowSum : 0;
+        const std::size_t m = n / 2;
+        t.reversed.assign(m, 0);
+        for (std::size_t i = 1, j = 0; i < m; ++i) {
+            std::size_t bit = m >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+            t.reversed[i] = std::uint32_t(j);
+        }
+        t.cosTw.resize(m);
+        t.sinTw.resize(m);
+        for (std::size_t k = 0; k < m; ++k) {
+            const double ang = -2 * std::numbers::pi * double(k) / double(n);
+            t.cosTw[k] = std::cos(ang);
+            t.sinTw[k] = std::sin(ang);
+        }
+    });
+    return tables[std::size_t(bits)];
+}
+
+} // namespace
+
 void fftMagnitudes(const float* samples, std::size_t n, float* out)
 {
-    std::vector<std::complex<double>> x(n);
-    double windowSum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n));
-        windowSum += w;
-        x[i] = samples[i] * w;
+    if (n < 2)
+        return;
+    const FftTables& t = fftTables(n);
+    const std::size_t m = n / 2;
+    // Even samples as the real part, odd ones as the imaginary part, windowed,
+    // in bit-reversed order; then radix-2 butterflies over the n/2 points.
+    std::vector<double> re(m), im(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::uint32_t j = t.reversed[i];
+        re[j] = samples[2 * i] * t.window[2 * i];
+        im[j] = samples[2 * i + 1] * t.window[2 * i + 1];
     }
-    // Iterative radix-2: bit reversal, then butterflies.
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(x[i], x[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        double ang = -2 * std::numbers::pi / double(len);
-        std::complex<double> wl(std::cos(ang), std::sin(ang));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1);
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                auto u = x[i + k], v = x[i + k + len / 2] * w;
-                x[i + k] = u + v;
-                x[i + k + len / 2] = u - v;
-                w *= wl;
+    for (std::size_t len = 2; len <= m; len <<= 1) {
+        const std::size_t half = len / 2, stride = n / len;
+        for (std::size_t i = 0; i < m; i += len) {
+            for (std::size_t k = 0; k < half; ++k) {
+                const double wr = t.cosTw[k * stride], wi = t.sinTw[k * stride];
+                const std::size_t a = i + k, b = a + half;
+                const double vr = re[b] * wr - im[b] * wi, vi = re[b] * wi + im[b] * wr;
+                re[b] = re[a] - vr;
+                im[b] = im[a] - vi;
+                re[a] += vr;
+                im[a] += vi;
             }
         }
     }
-    double scale = windowSum > 0 ? 2.0 / windowSum : 0;
-    for (std::size_t k = 0; k < n / 2; ++k)
-        out[k] = static_cast<float>(std::abs(x[k]) * scale);
+    // Bin k from Z[k] and Z[m - k]: the even samples' spectrum plus the odd
+    // samples' one turned by e^(-2 pi i k / n).
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::size_t mk = k == 0 ? 0 : m - k;
+        const double er = (re[k] + re[mk]) * 0.5, ei = (im[k] - im[mk]) * 0.5;
+        const double orr = (im[k] + im[mk]) * 0.5, oi = (re[mk] - re[k]) * 0.5;
+        const double c = t.cosTw[k], s = t.sinTw[k];
+        const double xr = er + c * orr - s * oi, xi = ei + c * oi + s * orr;
+        out[k] = static_cast<float>(std::sqrt(xr * xr + xi * xi) * t.scale);
+    }
 }
 
 // ---- equaliser band ----

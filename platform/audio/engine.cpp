@@ -163,6 +163,7 @@ public:
             return fail(e, false);
         devRate_ = freq;
         devFlags_ = flags;
+        device_->setWake([this] { wake(); });
         stopThread_ = false;
         thread_ = std::thread([this] { outputLoop(); });
         return ok();
@@ -183,7 +184,7 @@ public:
             t = std::move(thread_);
             dev = std::move(device_);
         }
-        cv_.notify_all();
+        wake();
         if (t.joinable())
             t.join();
         {
@@ -347,7 +348,7 @@ public:
         if (!restartOutput(*ch))
             return stopBroken(*ch);
         w.lk.unlock();
-        cv_.notify_all();
+        wake();
         return ok();
     }
     bool BASS_ChannelPause(Handle h) override
@@ -944,7 +945,7 @@ private:
             return stopBroken(ch);
         ch.out->setPaused(false);
         ch.state = State::Playing;
-        cv_.notify_all();
+        wake();
         return ok();
     }
 
@@ -962,6 +963,7 @@ private:
             return false;
         if (paused)
             ch.out->setPaused(true);
+        wake();
         return true;
     }
 
@@ -1077,6 +1079,9 @@ private:
         std::vector<std::shared_ptr<Channel>> doomed;
         std::unique_lock lk(m_);
         while (!stopThread_) {
+            // Something may be ready again within a few milliseconds: a
+            // channel being sought, or a stream with more room than one round takes.
+            bool soon = false;
             for (auto& [h, chp] : channels_) {
                 Channel& ch = *chp;
                 if (ch.state != State::Playing || !ch.out)
@@ -1089,7 +1094,10 @@ private:
                 if (!ch.finishing) {
                     std::unique_lock work(ch.work, std::try_to_lock);
                     // At most a tenth of a second a round, so effects change live.
-                    std::size_t want = std::min<std::size_t>(ch.out->writable(), ch.freq / 10 + 1);
+                    const std::size_t most = ch.freq / 10 + 1;
+                    std::size_t want = std::min<std::size_t>(ch.out->writable(), most);
+                    if (want > 0 && (!work || want == most))
+                        soon = true;
                     if (work && want > 0) {
                         Job j{chp, std::move(work), want, 0, 0, {}};
                         j.n = std::size_t(std::min<std::uint64_t>(want, ch.length - std::min(ch.pos, ch.length)));
@@ -1137,8 +1145,29 @@ private:
                 doomed.clear();
                 lk.lock();
             }
-            cv_.wait_for(lk, std::chrono::milliseconds(5));
+            // Clocked outputs run on the wall clock and are polled; a sound
+            // server's streams say when they have room, played out or failed.
+            const bool woken = device_ && device_->wakesFeeder() && !soon;
+            const auto idle = std::chrono::milliseconds(woken ? 250 : 5);
+            lk.unlock();
+            {
+                std::unique_lock wl(wakeMutex_);
+                wakeCv_.wait_for(wl, idle, [this] { return wakeUp_; });
+                wakeUp_ = false;
+            }
+            lk.lock();
         }
+    }
+
+    // Any thread, with or without the engine lock (never with the wake lock):
+    // the output thread looks at its channels again.
+    void wake()
+    {
+        {
+            std::lock_guard wl(wakeMutex_);
+            wakeUp_ = true;
+        }
+        wakeCv_.notify_one();
     }
 
     // Volume, pan and the device's channel count apply here only.
@@ -1168,7 +1197,12 @@ private:
 
     EngineConfig cfg_;
     std::mutex m_;
-    std::condition_variable cv_;
+    // The output thread sleeps on its own lock, so that a sound server's
+    // callbacks can wake it without the engine lock (which is held while
+    // the server's lock is taken).
+    std::mutex wakeMutex_;
+    std::condition_variable wakeCv_;
+    bool wakeUp_ = false;
     std::thread thread_;
     bool stopThread_ = false;
     std::unique_ptr<OutputDevice> device_;

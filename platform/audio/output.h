@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace orv::audio {
@@ -28,6 +29,12 @@ public:
     virtual std::unique_ptr<OutputStream> openStream(int rate, int channels) = 0;
     virtual std::uint32_t latencyMs() const = 0;
     virtual void tick() {}
+    // A device whose streams ask for data themselves calls `wake` (from any
+    // thread, holding none of the caller's locks) when a stream has room,
+    // has played out or has failed; the feeder may then sleep until woken.
+    // Clocked devices never call it: they are polled.
+    virtual bool wakesFeeder() const { return false; }
+    virtual void setWake(std::function<void()> wake) { (void)wake; }
 };
 
 // silent: the null sink whatever the configuration (device 0).

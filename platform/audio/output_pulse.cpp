@@ -32,7 +32,7 @@ public:
     bool failed() override;
 
 private:
-    static void drained(pa_stream*, int, void* self) { static_cast<PulseStream*>(self)->drained_ = true; }
+    static void drained(pa_stream*, int, void* self);
     PulseDevice* dev_;
     pa_stream* s_;
     int rate_, chans_;
@@ -114,7 +114,9 @@ public:
             else
                 pa_threaded_mainloop_wait(loop_);
         }
-        pa_stream_set_state_callback(s, nullptr, nullptr);
+        pa_stream_set_state_callback(s, ok ? &PulseDevice::streamStateWake : nullptr, ok ? this : nullptr);
+        if (ok)
+            pa_stream_set_write_callback(s, &PulseDevice::streamWake, this);
         if (!ok) {
             pa_stream_disconnect(s);
             pa_stream_unref(s);
@@ -125,9 +127,30 @@ public:
         return std::make_unique<PulseStream>(this, s, rate, channels);
     }
     std::uint32_t latencyMs() const override { return 100; }
+    bool wakesFeeder() const override { return true; }
+    void setWake(std::function<void()> wake) override
+    {
+        PaLockHeld lock(loop_);
+        wake_ = std::move(wake);
+    }
     pa_threaded_mainloop* loop() const { return loop_; }
+    // On the mainloop thread (or under its lock).
+    void wake()
+    {
+        if (wake_)
+            wake_();
+    }
 
 private:
+    struct PaLockHeld {
+        explicit PaLockHeld(pa_threaded_mainloop* l) : l_(l) { pa_threaded_mainloop_lock(l_); }
+        ~PaLockHeld() { pa_threaded_mainloop_unlock(l_); }
+        pa_threaded_mainloop* l_;
+    };
+    // The server asks for data, or the stream changed state: the feeder looks.
+    static void streamWake(pa_stream*, std::size_t, void* self) { static_cast<PulseDevice*>(self)->wake(); }
+    static void streamStateWake(pa_stream*, void* self) { static_cast<PulseDevice*>(self)->wake(); }
+    std::function<void()> wake_;
     static void signal(pa_context*, void* self)
     {
         pa_threaded_mainloop_signal(static_cast<PulseDevice*>(self)->loop_, 0);
@@ -147,9 +170,18 @@ struct PaLock {
     pa_threaded_mainloop* l_;
 };
 
+void PulseStream::drained(pa_stream*, int, void* self)
+{
+    auto* st = static_cast<PulseStream*>(self);
+    st->drained_ = true;
+    st->dev_->wake();
+}
+
 PulseStream::~PulseStream()
 {
     PaLock lock(dev_->loop());
+    pa_stream_set_write_callback(s_, nullptr, nullptr);
+    pa_stream_set_state_callback(s_, nullptr, nullptr);
     if (drainOp_) {
         pa_operation_cancel(drainOp_);
         pa_operation_unref(drainOp_);

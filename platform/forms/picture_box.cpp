@@ -191,10 +191,14 @@ void PictureBox::paintEvent(QPaintEvent* event)
         paintBase(p, r);
         return;
     }
-    p.fillRect(r, toQColor(backColor_));
     // On demand the held image may be of an older size: what it covers
-    // shows over the back colour, as a rebuild would keep it.
-    p.drawImage(r.topLeft(), onDemand_ ? surface_.image() : image(), r);
+    // shows over the back colour, as a rebuild would keep it. An opaque
+    // image that covers the area hides the back colour (the box repaints
+    // on every drawing: skip the fill).
+    const QImage& img = onDemand_ ? surface_.image() : image();
+    if (img.hasAlphaChannel() || !img.rect().contains(r))
+        p.fillRect(r, toQColor(backColor_));
+    p.drawImage(r.topLeft(), img, r);
 }
 
 } // namespace orv::forms
