@@ -1,6 +1,7 @@
 #include "text_tools.h"
 
 #include "tools/form3.h"
+#include "tools/frm_characters.h"
 #include "tools/frm_find_replace_goto.h"
 #include "tools/picture_windows.h"
 
@@ -14,6 +15,7 @@ void registerTextTools(ToolWindows& tools)
 {
     tools.registerWindow(ToolWindow::EncryptDecrypt, [](EditorHost& host) { return new Form3(host); });
     tools.registerWindow(ToolWindow::Picture, [](EditorHost& host) { return new frmImageOpen(host); });
+    tools.registerWindow(ToolWindow::Symbols, [](EditorHost& host) { return new frmCharacters(host); });
     tools.registerWindow(ToolWindow::StickyNote, [](EditorHost&) { return new Form195; });
     // The find window is the frame's: it stays above it.
     tools.registerWindow(ToolWindow::FindReplace,
