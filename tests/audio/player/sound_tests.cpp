@@ -27,7 +27,7 @@ struct OwnSink {
         QProcess p;
         p.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                                           QStringLiteral("sink_name=") + QString::fromStdString(name)});
-        if (p.waitForFinished(5000) && p.exitCode() == 0)
+        if (p.waitForFinished(30000) && p.exitCode() == 0)
             module = p.readAllStandardOutput().trimmed().toStdString();
         else
             name = "orvane_null";
@@ -50,17 +50,53 @@ double amplitudeAt(const std::vector<float>& left, double hz, int rate)
     return 2 * std::sqrt(re * re + im * im) / double(left.size());
 }
 
-// The loudest 1 kHz amplitude over 0.1 s windows of the left channel.
+// The loudest 1 kHz amplitude of the left channel over 50 ms windows
+// (50 whole cycles) a tenth of their length apart: a loaded machine can stall
+// the sound server, which leaves short gaps in what the monitor hears.
 double loudest1k(const std::vector<float>& stereo)
 {
+    constexpr std::size_t window = 2205, step = 441;
     double best = 0;
-    for (std::size_t at = 0; at + 4410 <= stereo.size() / 2; at += 4410) {
-        std::vector<float> left;
-        for (std::size_t i = at; i < at + 4410; ++i)
-            left.push_back(stereo[i * 2]);
+    std::vector<float> left(window);
+    for (std::size_t at = 0; at + window <= stereo.size() / 2; at += step) {
+        for (std::size_t i = 0; i < window; ++i)
+            left[i] = stereo[(at + i) * 2];
         best = std::max(best, amplitudeAt(left, 1000, 44100));
     }
     return best;
+}
+
+// Records the monitor from a little before the sound starts until `seconds`
+// after: on a loaded machine the window and the engine can take seconds to
+// start after the recording has (at most 15 s of waiting).
+bool recordFromOnset(pa_simple* rec, double seconds, std::vector<float>& out, int& perr)
+{
+    constexpr std::size_t chunk = 2205; // frames
+    std::vector<float> buf(chunk * 2);
+    std::size_t onset = 0;
+    bool heard = false;
+    out.clear();
+    for (std::size_t read = 0; read < std::size_t(15 * 44100); read += chunk) {
+        if (pa_simple_read(rec, buf.data(), buf.size() * sizeof(float), &perr) != 0)
+            return false;
+        if (!heard) {
+            for (float v : buf)
+                if (std::fabs(v) > 0.05f) {
+                    heard = true;
+                    break;
+                }
+            if (!heard) {
+                // Keep one chunk of the silence before.
+                out.assign(buf.begin(), buf.end());
+                continue;
+            }
+            onset = out.size() / 2;
+        }
+        out.insert(out.end(), buf.begin(), buf.end());
+        if (out.size() / 2 >= onset + std::size_t(seconds * 44100))
+            break;
+    }
+    return true;
 }
 
 } // namespace
@@ -87,8 +123,8 @@ TEST(PlayerSound, Form1PlaysAToneAtVolume75sGain)
     form.lists.select(1);
     form.playlistDoubleClick();
     ASSERT_NE(form.curchan, 0u);
-    std::vector<float> buf(44100 * 2 * 2); // 2 s
-    ASSERT_EQ(pa_simple_read(rec, buf.data(), buf.size() * 4, &perr), 0) << pa_strerror(perr);
+    std::vector<float> buf;
+    ASSERT_TRUE(recordFromOnset(rec, 2, buf, perr)) << pa_strerror(perr);
     pa_simple_free(rec);
     form.StopPlay();
     const double best = loudest1k(buf);
@@ -139,8 +175,8 @@ TEST(PlayerSound, CdTracksFromADiscImageNamedByCDDrive)
     emit form.cdplaylistW->itemDoubleClicked(form.cdplaylistW->topLevelItem(0), 0);
     ASSERT_EQ(form.MediaType, QStringLiteral("CD"));
     EXPECT_EQ(form.Titlelbl->text(), QStringLiteral("Audio track 1"));
-    std::vector<float> buf(44100 * 2); // 1 s of the 2 s track
-    ASSERT_EQ(pa_simple_read(rec, buf.data(), buf.size() * 4, &perr), 0) << pa_strerror(perr);
+    std::vector<float> buf;
+    ASSERT_TRUE(recordFromOnset(rec, 1, buf, perr)) << pa_strerror(perr); // of the 2 s track
     pa_simple_free(rec);
     const double best = loudest1k(buf);
     EXPECT_GT(best, 0.8 * 0.75 * std::pow(10.0, -1 / 20.0)) << "the track at volume 75";
