@@ -57,6 +57,7 @@ public:
         if (index < 0 || !sources(list) || std::size_t(index) >= list.size())
             return false;
         mixer_ = list[std::size_t(index)].name;
+        mixerIndex_ = index;
         return true;
     }
     void closeMixer() override { mixer_.clear(); }
@@ -123,7 +124,11 @@ public:
     {
         closeCapture();
         std::string device;
-        if (index >= 0) {
+        // The device whose mixer is open is the source picked then, even
+        // when other sources have come or gone since.
+        if (index >= 0 && index == mixerIndex_ && !mixer_.empty()) {
+            device = mixer_;
+        } else if (index >= 0) {
             std::vector<Source> list;
             if (!sources(list) || std::size_t(index) >= list.size())
                 return false;
@@ -403,6 +408,7 @@ private:
 
     PulseConnection conn_;
     std::string mixer_;
+    int mixerIndex_ = -1;
     pa_stream* stream_ = nullptr;
     CaptureClient* client_ = nullptr;
     std::size_t frameBytes_ = 2;

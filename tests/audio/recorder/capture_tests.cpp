@@ -1,4 +1,5 @@
 // WaveInRecorder on the scripted backend and on the test sound server.
+#include "private_pulse.h"
 #include "recorder/wave_in_recorder.h"
 #include "wave/capture_scripted.h"
 #include "wave/port_type.h"
@@ -221,9 +222,13 @@ TEST(WaveInScripted, ReleaseStopsAndClosesTheMixer)
 
 namespace {
 
+int sinks = 0;
+
+// A null sink for this test alone, so that other tests' sound stays out.
 struct OwnSink {
-    std::string name = "orvane_rec_" + std::to_string(::getpid());
-    std::string description = "OrvaneRec" + std::to_string(::getpid());
+    std::string id = std::to_string(::getpid()) + "_" + std::to_string(++sinks);
+    std::string name = "orvane_rec_" + id;
+    std::string description = "OrvaneRec" + id + "x";
     std::string module;
     OwnSink()
     {
@@ -290,11 +295,15 @@ double amplitudeAt(const std::vector<std::int16_t>& left, double hz, int rate)
     return 2 * std::sqrt(re * re + im * im) / double(left.size());
 }
 
+// One listing: other tests add and remove sources meanwhile.
 int findDevice(WaveInRecorder& rec, const std::string& part)
 {
-    for (int i = 0; i < rec.DeviceCount(); ++i)
-        if (rec.DeviceName(i).find(part) != std::string::npos)
-            return i;
+    const auto names = rec.backend().devices();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].find(part) != std::string::npos)
+            return int(i);
+    for (const auto& n : names)
+        ADD_FAILURE() << n;
     return -1;
 }
 
@@ -304,6 +313,10 @@ TEST(WaveInPulse, RecordsTheMonitorOfAToneInOrderOnTheUiThread)
 {
     if (!std::getenv("PULSE_SERVER"))
         GTEST_SKIP() << "no test sound server (PULSE_SERVER unset)";
+    // A server of its own: device numbers are places in the server's list,
+    // which other tests' sinks would shift.
+    testsupport::PrivatePulse pulse;
+    ASSERT_TRUE(pulse.running());
     OwnSink sink;
     ASSERT_FALSE(sink.module.empty());
     WaveInRecorder rec(wave::createPulseCapture());
@@ -360,7 +373,12 @@ TEST(WaveInPulse, StopInsideGotDataEndsCleanly)
 {
     if (!std::getenv("PULSE_SERVER"))
         GTEST_SKIP() << "no test sound server (PULSE_SERVER unset)";
+    // A server of its own: device numbers are places in the server's list,
+    // which other tests' sinks would shift.
+    testsupport::PrivatePulse pulse;
+    ASSERT_TRUE(pulse.running());
     OwnSink sink;
+    ASSERT_FALSE(sink.module.empty());
     WaveInRecorder rec(wave::createPulseCapture());
     const int dev = findDevice(rec, "Monitor of " + sink.description);
     ASSERT_GE(dev, 0);
