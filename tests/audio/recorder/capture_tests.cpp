@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -403,4 +406,39 @@ TEST(WaveInPulse, StopInsideGotDataEndsCleanly)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(events, 3);
     }
+}
+
+// recorderdemo on a disk that fills: the file size limit of a child.
+TEST(RecorderDemo, AFullDiskStopsLeavesAValidHeaderAndSaysSo)
+{
+    if (!std::getenv("PULSE_SERVER"))
+        GTEST_SKIP() << "no test sound server (PULSE_SERVER unset)";
+    testsupport::PrivatePulse pulse;
+    ASSERT_TRUE(pulse.running());
+    TonePlayer tone("orvane_null", 0.5);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/full.wav");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    // 200 KiB of room; the signal ignored, so that writes past it fail.
+    const QString demo = QStringLiteral(ORVANE_TEST_BIN_DIR "/recorderdemo");
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 200; exec \"$0\" --device 'Monitor of OrvaneNull' "
+                                                  "--file \"$1\" --seconds 20"),
+             demo, file});
+    ASSERT_TRUE(p.waitForFinished(40000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("Write error (mabye no disk space left)"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    ASSERT_GE(all.size(), 46);
+    EXPECT_LE(all.size(), 200 * 1024);
+    EXPECT_EQ(all.left(4), "RIFF");
+    EXPECT_EQ(*reinterpret_cast<const quint32*>(all.constData() + 4), quint32(all.size() - 8));
+    EXPECT_EQ(all.mid(38, 4), "data");
+    EXPECT_EQ(*reinterpret_cast<const quint32*>(all.constData() + 42), quint32(all.size() - 46));
+    EXPECT_GT(all.size(), 100 * 1024);
 }
