@@ -5,6 +5,7 @@
 // already in its memory-mapped format, nothing written).
 
 #include "operations/frame_styles.h"
+#include "operations/frm_add_bord.h"
 #include "operations/pixel_effects.h"
 #include "operations/scoped_apply.h"
 
@@ -111,6 +112,33 @@ void frame(int style)
     });
 }
 
+// Add borders' OK (the new picture, the view) without the undo push.
+void borders(int n)
+{
+    frmImage& f = *world->form;
+    const QImage old = f.PicMerge->image();
+    const QImage next = addBorders(old, n, n, n, n, 0xFFFFFF);
+    f.picsource->setPicture(old);
+    f.PicMerge->setPicture(next);
+    f.Pic1BU->setPicture(next);
+    SizeViewToPicture(f);
+    ViewRefresh(f);
+}
+
+// The resize's steps 2-7: the stretch (averaging when shrinking), the new
+// picture, the view.
+void resizeTo(int w, int h)
+{
+    frmImage& f = *world->form;
+    const Surface old(f.PicMerge->image());
+    Surface next(w, h);
+    orv::gdi::stretchBlt(next, 0, 0, w, h, old, 0, 0, old.width(), old.height(), orv::gdi::SRCCOPY,
+                         orv::gdi::HALFTONE);
+    f.PicMerge->setPicture(next.image());
+    SizeViewToPicture(f);
+    ViewRefresh(f);
+}
+
 void effect(int index, int level)
 {
     scoped(Family::Effect, [&](ScopeWork& w) { runEffect(index, w.work, w.target, world->main.Pb(), level); });
@@ -211,6 +239,11 @@ int main(int argc, char** argv)
         {"Emboss", [] { effect(FiltEmbossIndex, 100); }, {"-emboss", "1"}},
         {"Pixelate", [] { effect(FiltPixelateIndex, 10); }, {"-scale", "10%", "-scale", "1000%"}},
     };
+    cases.push_back({"Borders5", [] { borders(5); }, {"-bordercolor", "white", "-border", "5"}});
+    cases.push_back({"Borders100", [] { borders(100); }, {"-bordercolor", "white", "-border", "100"}});
+    cases.push_back({"Resize50", [] { resizeTo(2000, 1500); }, {"-resize", "2000x1500!"}});
+    cases.push_back({"Resize33", [] { resizeTo(1320, 990); }, {"-resize", "1320x990!"}});
+    cases.push_back({"Resize150", [] { resizeTo(6000, 4500); }, {"-resize", "6000x4500!"}});
     const QStringList raise = {"-raise", "100"};
     const QStringList matte = {"-mattecolor", "grey", "-frame", "100x100+50+50"};
     for (int style = 0; style < kFrameStyleCount; ++style) {
