@@ -806,8 +806,11 @@ void frmMain::Unload()
     }
     if (text_)
         text_->close();
-    if (ImageOperations* ops = imageOperations())
+    if (ImageOperations* ops = imageOperations()) {
         ops->closeWindow(OperationWindow::frmImgprops);
+        // The converter is modeless: left open it would keep the program running.
+        ops->closeWindow(OperationWindow::Form2);
+    }
     if (prefs_)
         prefs_->close();
 

@@ -57,7 +57,7 @@ enum class ImageCommand {
 
 // The operations' windows, in the order the shutdown closes them among the
 // main window's own dialogs.
-enum class OperationWindow { frmResize, frmFiltBrow, frmAddBord, frmBWiz, frmImgprops };
+enum class OperationWindow { frmResize, frmFiltBrow, frmAddBord, frmBWiz, frmImgprops, Form2 };
 
 class ImageOperations {
 public:

@@ -1,5 +1,6 @@
 #include "operations/paint_operations.h"
 
+#include "operations/form2.h"
 #include "operations/frame_styles.h"
 #include "operations/frm_add_bord.h"
 #include "operations/frm_imgprops.h"
@@ -56,6 +57,10 @@ void PaintOperations::runModal(QDialog& dialog)
 
 void PaintOperations::run(ImageCommand command, frmImage* active)
 {
+    if (command == ImageCommand::Convert) {
+        convert_Click();
+        return;
+    }
     if (!active || active->unloaded())
         return;
     frmImage& f = *active;
@@ -92,6 +97,8 @@ void PaintOperations::closeWindow(OperationWindow window)
         resize_->close();
     if (window == OperationWindow::frmImgprops && properties_)
         properties_->close();
+    if (window == OperationWindow::Form2 && converter_)
+        converter_->close();
 }
 
 // ---- flips and turns ------------------------------------------------------------
@@ -293,4 +300,17 @@ void PaintOperations::mnuImageProperties(frmImage& f)
     runModal(*dialog);
 }
 
+void PaintOperations::convert_Click()
+{
+    if (!converter_) {
+        converter_ = new Form2();
+        converter_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    converter_->show();
+    converter_->raise();
+    converter_->activateWindow();
+}
+
 } // namespace zuvov
+
+zuvov::Form2* zuvov::PaintOperations::converter() const { return converter_; }

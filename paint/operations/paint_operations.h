@@ -12,6 +12,7 @@ class QDialog;
 
 namespace zuvov {
 
+class Form2;
 class frmAddBord;
 class frmBWiz;
 class frmImgprops;
@@ -42,6 +43,9 @@ public:
     void mnuAddBorders(frmImage& form);
     void mnuResize(frmImage& form);
     void mnuImageProperties(frmImage& form);
+    // File > Convert: the converter, modeless; brought forward when open.
+    void convert_Click();
+    Form2* converter() const;
 
 private:
     void runModal(QDialog& dialog);
@@ -52,6 +56,7 @@ private:
     QPointer<frmAddBord> borders_;
     QPointer<frmResize> resize_;
     QPointer<frmImgprops> properties_;
+    QPointer<Form2> converter_;
 };
 
 // Centres a dialog on the main window (when it has one).
