@@ -581,7 +581,7 @@ TEST_F(MainTest, ImageItemsGoToTheRegisteredOperations)
     setImageOperations(nullptr);
     EXPECT_EQ(ops.closed, (std::vector<OperationWindow>{OperationWindow::frmResize, OperationWindow::frmFiltBrow,
                                                          OperationWindow::frmAddBord, OperationWindow::frmBWiz,
-                                                         OperationWindow::frmImgprops}));
+                                                         OperationWindow::frmImgprops, OperationWindow::Form2}));
 }
 
 TEST_F(MainTest, CancellingAnImageWindowsQuestionKeepsTheProgram)
