@@ -263,6 +263,23 @@ TEST(PlayerEffects, EqualiserAndReverbSteps)
     EXPECT_TRUE(p.engine.fxOf(f.curchan).empty());
 }
 
+TEST(PlayerSettings, OptionsThatCannotBeWrittenSaySoAndKeepTheFile)
+{
+    Player p;
+    Form1& f = p.start();
+    QFile::setPermissions(p.settingsFile(), QFile::ReadOwner);
+    const QString before = readAll(p.settingsFile());
+    f.Eq[2]->setValue(20);
+    f.form5()->show();
+    f.form5()->save();
+    ASSERT_EQ(p.ui.messages.size(), 1u);
+    EXPECT_EQ(p.ui.messages[0].text, QStringLiteral("The settings could not be saved."));
+    EXPECT_EQ(p.ui.messages[0].title, QStringLiteral("Audio Orvane 1.3"));
+    EXPECT_FALSE(f.form5()->isVisible());
+    EXPECT_EQ(readAll(p.settingsFile()), before);
+    QFile::setPermissions(p.settingsFile(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST(PlayerSettings, OptionsKeepOtherKeysAndTakeEffectAtTheNextStart)
 {
     Player p;
