@@ -6,6 +6,7 @@
 #include "recorder/form_sound_rec.h"
 #include "recorder/form_sound_rec_opt.h"
 #include "wave/capture_scripted.h"
+#include "wave/codec.h"
 #include "wave/format_chooser.h"
 #include "xpbs.h"
 
@@ -18,10 +19,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSlider>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -440,4 +444,54 @@ TEST(FormSoundRecOpt, SlidersWriteTheChainAndTheCurveFollowsTheBands)
         EXPECT_EQ(d.sldEchoAmp->value(), 9);
         EXPECT_EQ(d.sldAmp->value(), -12);
     });
+}
+
+// A user's take: 5 s of a 1 kHz tone at 22050 Hz mono, Amplifier on, saved
+// as IMA ADPCM; sox reads 5 s about 3 dB above the source.
+TEST(FormSoundRec, FiveSecondsOfToneAmplifiedAsImaAdpcmReadBySox)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
+        GTEST_SKIP() << "no sox";
+    Window w;
+    w.pickDevice(0);
+    w.setFile(w.path("take.wav"));
+    w.form->chkStereo->setChecked(false);
+    w.form->chkStereoClick(); // cancelled: the format stays
+    w.form->cboSamplerate->setCurrentIndex(1); // 22050
+    wave::WaveFormat ima;
+    for (const auto& o : wave::convertibleFormats(wave::WaveFormat::pcm16(22050, 1)))
+        if (o.format.formatTag == wave::tag::imaAdpcm && o.format.samplesPerSec == 22050 && o.format.channels == 1)
+            ima = o.format;
+    ASSERT_EQ(ima.formatTag, wave::tag::imaAdpcm);
+    w.chooser->answers.push_back(ima);
+    w.form->cboSamplerateClick();
+    EXPECT_TRUE(w.form->txtWAVFmt->text().startsWith(QStringLiteral("IMA ADPCM - 22.05 kHz")));
+    w.form->chkFX[2]->setChecked(true);
+    w.form->chkFXClick(2);
+    w.form->cmdDoClick();
+    ASSERT_EQ(w.form->cmdDo->Caption(), "Stop recording");
+    std::vector<std::int16_t> period(22050);
+    for (std::size_t i = 0; i < period.size(); ++i)
+        period[i] = std::int16_t(std::lround(8000 * std::sin(2 * M_PI * 1000 * double(i) / 22050)));
+    for (std::size_t sent = 0; sent < 22050 * 2 * 5; sent += 10240) {
+        w.backend->deliver(std::min<std::size_t>(10240, 22050 * 2 * 5 - sent), period);
+        w.pump();
+    }
+    w.form->cmdDoClick();
+    EXPECT_TRUE(w.messages().empty());
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), {w.path("take.wav"), QStringLiteral("-n"), QStringLiteral("stat")});
+    ASSERT_TRUE(sox.waitForFinished(20000));
+    const QString stat = QString::fromUtf8(sox.readAllStandardError());
+    const auto value = [&](const char* key) {
+        for (const QString& line : stat.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String(key)))
+                return line.section(QLatin1Char(':'), 1).trimmed().toDouble();
+        return -1.0;
+    };
+    // Up to one codec block more: the last one is filled up with silence.
+    EXPECT_NEAR(value("Length (seconds)"), 5.0 + 0.025, 0.03) << stat.toStdString();
+    // The source's RMS is 8000 / sqrt 2 of 32768; 3 dB more.
+    const double db = 20 * std::log10(value("RMS     amplitude") / (8000 / std::sqrt(2.0) / 32768));
+    EXPECT_NEAR(db, 3.0, 0.5) << stat.toStdString();
 }
