@@ -68,11 +68,13 @@ bool checkDib(const char* p, qint64 size, QString* error)
     h = h < 0 ? -h : h;
     if (!sizeAcceptable(w, h))
         return fail(QStringLiteral("a bitmap of %1 x %2 pixels").arg(w).arg(h));
-    qint64 table = 0;
-    if (bits <= 8)
-        table = (used != 0 && used <= (1u << bits) ? used : (1u << bits)) * (headerSize == 12 ? 3 : 4);
-    if (headerSize == 40 && (compression == 3 || compression == 6))
-        table += compression == 3 ? 12 : 16;
+    // The library reserves the colour table the header names, whatever the
+    // bit count.
+    const quint32 most = bits <= 8 ? (1u << bits) : 256u;
+    if (used > most)
+        return fail(QStringLiteral("a bitmap of %1 colours").arg(used));
+    const qint64 table = qint64(used != 0 ? used : bits <= 8 ? most : 0) * (headerSize == 12 ? 3 : 4);
+    const qint64 masks = headerSize == 40 && (compression == 3 || compression == 6) ? (compression == 3 ? 12 : 16) : 0;
     qint64 pixels = 0;
     if (compression == 0 || compression == 3 || compression == 6)
         pixels = ((w * bits + 31) / 32) * 4 * h;
@@ -80,7 +82,7 @@ bool checkDib(const char* p, qint64 size, QString* error)
         pixels = sizeImage;
     else
         return fail(QStringLiteral("a bitmap compressed as type %1").arg(compression));
-    if (qint64(headerSize) + table + pixels > size)
+    if (qint64(headerSize) + masks + table + pixels > size)
         return fail(QStringLiteral("a bitmap larger than its record"));
     return true;
 }
@@ -108,13 +110,18 @@ bool validateWmf(const QByteArray& bytes, QString* error)
     const qint64 body = n - at;
     if (qint64(maxRecordWords) * 2 > body)
         return fail(QStringLiteral("its largest record of %1 bytes is larger than the file").arg(qint64(maxRecordWords) * 2));
+    // The library plays records for as long as the header's size says, end
+    // record or not: that size must be the file's, and every record in it
+    // is checked.
+    const quint32 sizeWords = qFromLittleEndian<quint32>(base + at + 6);
+    if (sizeWords < 12 || qint64(sizeWords) * 2 > body)
+        return fail(QStringLiteral("a size of %1 bytes in a file of %2").arg(qint64(sizeWords) * 2).arg(body));
+    const qint64 end = at + qint64(sizeWords) * 2;
     at += 18;
-    while (at + 6 <= n) {
+    while (at + 6 <= end) {
         const quint32 words = qFromLittleEndian<quint32>(base + at);
         const quint16 function = qFromLittleEndian<quint16>(base + at + 4);
-        if (function == 0x0000)
-            return true; // the end record
-        if (words < 3 || qint64(words) * 2 > n - at)
+        if (words < 3 || qint64(words) * 2 > end - at)
             return fail(QStringLiteral("a record runs past the end of the file"));
         const int dib = dibOffset(function, words);
         if (dib >= 0) {
@@ -126,7 +133,6 @@ bool validateWmf(const QByteArray& bytes, QString* error)
         }
         at += qint64(words) * 2;
     }
-    // No end record: the records stop at the file's end, as many writers do.
     return true;
 }
 

@@ -14,10 +14,26 @@
 
 using namespace orv::picture;
 
+namespace {
+
+QByteArray withColoursUsed(QByteArray dib, quint32 used)
+{
+    qToLittleEndian<quint32>(used, dib.data() + 32);
+    return picfix::wmfWithDib(dib);
+}
+
+} // namespace
+
 TEST(MetafileCheck, LyingHeadersAndDamagedBitmapRecordsAreRefusedAtOnce)
 {
     QByteArray pastEnd = picfix::wmf(100, 50);
     qToLittleEndian<quint32>(5000, pastEnd.data() + 22 + 18 + 10 + 10); // the brush record's size
+    // The library played on for as long as the header's size said (found by
+    // the fuzz target: a size of 2 words hung it, one of 2 GB reserved 12 GB).
+    QByteArray tinySize = picfix::wmf(100, 50);
+    qToLittleEndian<quint32>(2, tinySize.data() + 22 + 6);
+    QByteArray hugeSize = picfix::wmf(100, 50);
+    qToLittleEndian<quint32>(0x7FFFFFFF, hugeSize.data() + 22 + 6);
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -25,12 +41,18 @@ TEST(MetafileCheck, LyingHeadersAndDamagedBitmapRecordsAreRefusedAtOnce)
     } cases[] = {
         {"largest record of 4 GB in 24 bytes", picfix::wmfHugeLargestRecord(), "largest record"},
         {"a record past the end", pastEnd, "past the end"},
+        {"a size of 4 bytes", tinySize, "a size of 4 bytes"},
+        {"a size of 4 GB", hugeSize, "a size of 4294967294 bytes"},
         {"a rectangle become a bitmap record", picfix::wmfWithDibRecord(), "cut short"},
         {"bitmap header of 64 bytes", picfix::wmfWithDib(picfix::dib(64, 2, 2, 1, 24, 16)), "header of 64"},
         {"bitmap of 2 planes", picfix::wmfWithDib(picfix::dib(40, 2, 2, 2, 24, 16)), "2 planes"},
         {"bitmap of 7 bits", picfix::wmfWithDib(picfix::dib(40, 2, 2, 1, 7, 16)), "7 bits"},
         {"bitmap of 40000 x 2", picfix::wmfWithDib(picfix::dib(40, 40000, 2, 1, 24, 16)), "40000 x 2"},
         {"bitmap larger than its record", picfix::wmfWithDib(picfix::dib(40, 100, 100, 1, 24, 16)), "larger than its record"},
+        // Found by the picture loader's fuzz target: the library reserved
+        // 12 GB for the colour table of a 2 x 2 picture.
+        {"bitmap of 4 billion colours", withColoursUsed(picfix::dib(40, 2, 2, 1, 24, 16), 0xFFFA0000u), "colours"},
+        {"palette bitmap of 300 colours", withColoursUsed(picfix::dib(40, 2, 2, 1, 8, 8), 300), "300 colours"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
