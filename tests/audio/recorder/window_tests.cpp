@@ -495,3 +495,21 @@ TEST(FormSoundRec, FiveSecondsOfToneAmplifiedAsImaAdpcmReadBySox)
     const double db = 20 * std::log10(value("RMS     amplitude") / (8000 / std::sqrt(2.0) / 32768));
     EXPECT_NEAR(db, 3.0, 0.5) << stat.toStdString();
 }
+
+TEST(FormSoundRec, AFileAtItsSizeLimitStopsAndSaysWhy)
+{
+    Window w;
+    w.pickDevice(0);
+    w.setFile(w.path("big.wav"));
+    w.form->cmdDoClick();
+    w.form->encoder()->setFileLimit(46 + 3 * 10240);
+    for (int i = 0; i < 4 && w.form->clsRecorder()->IsRecording(); ++i) {
+        w.backend->deliver(10240);
+        w.pump();
+    }
+    EXPECT_FALSE(w.form->clsRecorder()->IsRecording());
+    EXPECT_EQ(w.form->cmdDo->Caption(), "Start recording");
+    EXPECT_EQ(w.messages(),
+              std::vector<QString>{"The recording was stopped: a WAV file cannot grow past 4 GB."});
+    EXPECT_EQ(QFileInfo(w.path("big.wav")).size(), 46 + 3 * 10240);
+}
