@@ -428,7 +428,21 @@ TEST_F(Launcher, TheUpdateWindowOpensTheDownloadAndChangePages)
     EXPECT_EQ(shell.calls[1].target, server.base() + QStringLiteral("en/download.htm"));
     EXPECT_FALSE(w->isVisible());
 
-    // Remind me later only closes; closing the launcher closes the window.
+    // Remind me later only closes, also after Download now was chosen.
+    flushDeletes();
+    check(false);
+    w = window->updateWindow();
+    ASSERT_TRUE(w);
+    w->downloadOption()->click();
+    w->remindOption()->click();
+    EXPECT_EQ(w->Command1()->Caption(), QStringLiteral("Close"));
+    EXPECT_TRUE(w->Command1()->isEnabled());
+    emit w->Command1()->Click();
+    EXPECT_EQ(shell.calls.size(), 2);
+    EXPECT_FALSE(w->isVisible());
+
+    // Closing the launcher closes the update window.
+    flushDeletes();
     check(false);
     ASSERT_TRUE(window->updateWindow());
     EXPECT_TRUE(window->updateWindow()->isVisible());
