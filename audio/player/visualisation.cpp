@@ -3,6 +3,7 @@
 #include "basic/basic.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace orv::player::vis {
 
@@ -60,8 +61,20 @@ void showSpecBits(gdi::Surface& box, const std::vector<std::uint8_t>& bits, cons
             continue;
         QRgb* row = box.scanLine(y);
         const int w = std::min(240, box.width());
-        for (int x = 0; x < w; ++x)
-            row[x] = native[bits[std::size_t(n * 240 + x)]];
+        const std::uint8_t* src = bits.data() + std::size_t(n) * 240;
+        int x = 0;
+        // Most of the picture is background (index 0): eight of it at a time.
+        for (; x + 8 <= w; x += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, src + x, 8);
+            if (eight == 0)
+                std::fill_n(row + x, 8, native[0]);
+            else
+                for (int k = x; k < x + 8; ++k)
+                    row[k] = native[src[k]];
+        }
+        for (; x < w; ++x)
+            row[x] = native[src[x]];
     }
 }
 

@@ -81,13 +81,24 @@ void PositionBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(24, 26, 32));
-    p.setPen(QColor(90, 96, 110));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    const int w = fillWidth(value_, max_, width());
+    const QColor edge(90, 96, 110);
+    const int w = width(), h = height();
+    if (w > 1 && h > 1) {
+        // The one-pixel outline as four fills: the same pixels as a pen's
+        // rectangle, without the stroker.
+        p.fillRect(0, 0, w, 1, edge);
+        p.fillRect(0, h - 1, w, 1, edge);
+        p.fillRect(0, 0, 1, h, edge);
+        p.fillRect(w - 1, 0, 1, h, edge);
+    } else {
+        p.setPen(edge);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    const int fill = fillWidth(value_, max_, width());
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(120, 180, 250));
     g.setColorAt(1, QColor(40, 90, 200));
-    p.fillRect(2, 2, w, height() - 4, g);
+    p.fillRect(2, 2, fill, height() - 4, g);
 }
 
 void PositionBar::mousePressEvent(QMouseEvent* e) { emit mouseAt(e->position().x()); }

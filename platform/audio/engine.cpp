@@ -1035,13 +1035,19 @@ private:
             return false;
         std::uint64_t end = heardFrame(ch);
         std::uint64_t lo = std::max<std::uint64_t>(ch.historyStart, ch.pos > historyFrames ? ch.pos - historyFrames : 0);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::uint64_t f = end - n + i;
-            float* dst = out + i * ch.chans;
-            if (end < n - i || f < lo || f >= ch.pos || ch.history.empty())
-                std::fill(dst, dst + ch.chans, 0.0f);
-            else
-                std::memcpy(dst, &ch.history[std::size_t(f % historyFrames) * ch.chans], sizeof(float) * ch.chans);
+        const std::size_t chans = std::size_t(ch.chans);
+        std::fill(out, out + n * chans, 0.0f);
+        if (ch.history.empty())
+            return true;
+        // Frames end - n .. end - 1 that the ring holds: [first, last), copied
+        // in runs up to the ring's wrap.
+        const std::uint64_t first = std::max<std::uint64_t>(end > n ? end - n : 0, lo);
+        const std::uint64_t last = std::min<std::uint64_t>(end, ch.pos);
+        for (std::uint64_t f = first; f < last;) {
+            const std::size_t at = std::size_t(f % historyFrames);
+            const std::size_t run = std::size_t(std::min<std::uint64_t>(last - f, historyFrames - at));
+            std::memcpy(out + std::size_t(f + n - end) * chans, &ch.history[at * chans], sizeof(float) * chans * run);
+            f += run;
         }
         return true;
     }
