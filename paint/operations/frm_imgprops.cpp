@@ -64,7 +64,9 @@ void frmImgprops::fill(const QImage& picture, const QString& file)
         lblInfo[2]->setText(QStringLiteral("Not saved"));
     } else {
         lblInfo[0]->setText(FileNameOf(file));
-        lblInfo[1]->setText(FolderOf(file));
+        // The root folder has no text before its separator; it is shown as itself.
+        const QString folder = FolderOf(file);
+        lblInfo[1]->setText(folder.isEmpty() && file.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : folder);
         const QFileInfo info(file);
         if (IsExistingFile(file) && info.isFile()) {
             const qint64 size = info.size();

@@ -375,6 +375,10 @@ TEST_F(SizeTest, PropertiesOfUnsavedAndSavedPictures)
     QFile::remove(cat);
     p.fill(img, cat);
     EXPECT_EQ(p.lblInfo[2]->text(), "Not found");
+    // A picture in the root folder names that folder, not an empty path.
+    p.fill(img, QStringLiteral("/cat.jpg"));
+    EXPECT_EQ(p.lblInfo[0]->text(), "cat.jpg");
+    EXPECT_EQ(p.lblInfo[1]->text(), "/");
     EXPECT_EQ(bitmapFileSize(3, 2), 54 + 12 * 2);
 
     // Through the command: unsaved drawing shows in the thumbnail and the bitmap size.
