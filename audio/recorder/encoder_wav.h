@@ -1,6 +1,6 @@
 #pragma once
 // EncoderWAV: writes recorded 16-bit PCM into a WAV file in any format the
-// wave layer's codecs make from it: a zeroed header placeholder at open, every
+// wave layer's codecs make from it: a zeroed stand-in header at open, every
 // block through a conversion stream, the real header at close (a 46-byte
 // header for PCM, no "fact" chunk, no pad byte).
 
@@ -21,7 +21,7 @@ public:
     // Status codes of the operations.
     enum Status : std::int32_t {
         Ok = 0,
-        NoFile = 2,          // cannot be created, none open, or its placeholder failed
+        NoFile = 2,          // cannot be created, none open, or its zeroed header failed
         CannotSetUp = 7,     // rate or channels below 1, or no conversion to the format
         BlockTooLarge = 8,   // larger than the source buffer; nothing done
         ConvertFailed = 9,   // the conversion failed
