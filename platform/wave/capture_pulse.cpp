@@ -136,11 +136,11 @@ public:
         }
         if (!ready())
             return false;
-        pa_sample_spec spec{PA_SAMPLE_S16LE, rate, std::uint8_t(channels)};
-        if (!pa_sample_spec_valid(&spec))
+        pa_sample_spec format{PA_SAMPLE_S16LE, rate, std::uint8_t(channels)};
+        if (!pa_sample_spec_valid(&format))
             return false;
         PulseLock lock(conn_);
-        stream_ = pa_stream_new(conn_.context(), "Recording", &spec, nullptr);
+        stream_ = pa_stream_new(conn_.context(), "Recording", &format, nullptr);
         if (!stream_)
             return false;
         client_ = client;

@@ -109,10 +109,10 @@ TEST(PlayerSound, Form1PlaysAToneAtVolume75sGain)
     const QString tone = p.dir.path() + QStringLiteral("/tone.wav");
     audiotest::writeWav(tone.toStdString(), 44100, 2, 44100 * 3, audiotest::sine(1000, 0.8));
     OwnSink sink;
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 2};
+    pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 2};
     int perr = 0;
     pa_simple* rec = pa_simple_new(nullptr, "orvane-player-test", PA_STREAM_RECORD, (sink.name + ".monitor").c_str(),
-                                   "monitor", &spec, nullptr, nullptr, &perr);
+                                   "monitor", &format, nullptr, nullptr, &perr);
     ASSERT_NE(rec, nullptr) << pa_strerror(perr);
     audio::EngineConfig cfg;
     cfg.sink = audio::EngineConfig::Sink::Pulse;
@@ -166,10 +166,10 @@ TEST(PlayerSound, CdTracksFromADiscImageNamedByCDDrive)
     EXPECT_EQ(form.cdplaylistW->topLevelItem(2)->text(0), QStringLiteral("Data Track 3"));
     EXPECT_EQ(form.cdplaylistW->topLevelItem(2)->text(1), QStringLiteral("DATA"));
 
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 2};
+    pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 2};
     int perr = 0;
     pa_simple* rec = pa_simple_new(nullptr, "orvane-player-test", PA_STREAM_RECORD, (sink.name + ".monitor").c_str(),
-                                   "monitor", &spec, nullptr, nullptr, &perr);
+                                   "monitor", &format, nullptr, nullptr, &perr);
     ASSERT_NE(rec, nullptr) << pa_strerror(perr);
     form.cdplaylistW->setCurrentItem(form.cdplaylistW->topLevelItem(0));
     emit form.cdplaylistW->itemDoubleClicked(form.cdplaylistW->topLevelItem(0), 0);

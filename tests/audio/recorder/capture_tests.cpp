@@ -257,14 +257,14 @@ struct TonePlayer {
     TonePlayer(const std::string& sink, double amplitude)
     {
         thread = std::thread([this, sink, amplitude] {
-            pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+            pa_sample_spec format{PA_SAMPLE_S16LE, 44100, 2};
             int err = 0;
             // A short buffer keeps the null sink rendering in small steps,
             // so that its monitor's data comes evenly.
             pa_buffer_attr attr{std::uint32_t(-1), 44100 * 4 / 20, std::uint32_t(-1), std::uint32_t(-1),
                                 std::uint32_t(-1)};
             pa_simple* s = pa_simple_new(nullptr, "orvane-recorder-test", PA_STREAM_PLAYBACK, sink.c_str(), "tone",
-                                         &spec, nullptr, &attr, &err);
+                                         &format, nullptr, &attr, &err);
             if (!s)
                 return;
             std::vector<std::int16_t> block(441 * 2);
