@@ -77,4 +77,55 @@ private:
     bool taken_;
 };
 
+// Starts a server operation with the connection locked and waits for its
+// end; the connection's state handler wakes the wait when the server goes.
+// `answer` is the caller's record of the reply (it needs a member `loop`,
+// the connection's main loop); `start(context, &answer)` begins the
+// operation with callbacks that fill the record and signal that loop.
+// Call it only where waiting is allowed (see waitReady).
+template <class Answer, class Start>
+bool awaitOperation(PulseConnection& c, Answer& answer, Start start)
+{
+    PulseLock lock(c);
+    if (c.state() != PulseConnection::State::Ready)
+        return false;
+    pa_operation* op = start(c.context(), &answer);
+    if (!op)
+        return false;
+    pa_operation_set_state_callback(
+        op, [](pa_operation*, void* u) { pa_threaded_mainloop_signal(static_cast<Answer*>(u)->loop, 0); },
+        &answer);
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && c.state() == PulseConnection::State::Ready)
+        pa_threaded_mainloop_wait(c.mainloop());
+    const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+    pa_operation_set_state_callback(op, nullptr, nullptr);
+    if (!done)
+        pa_operation_cancel(op);
+    pa_operation_unref(op);
+    return done;
+}
+
+// An operation the server answers with success or failure:
+// `start(context, callback, userdata)` as the pa_context_set_* calls take them.
+// True when it ran and the server said it succeeded.
+template <class Start>
+bool runOperation(PulseConnection& c, Start start)
+{
+    struct Answer {
+        pa_threaded_mainloop* loop;
+        bool ok = false;
+    } answer{c.mainloop()};
+    const bool done = awaitOperation(c, answer, [&](pa_context* ctx, Answer* a) {
+        return start(
+            ctx,
+            [](pa_context*, int success, void* u) {
+                auto* a = static_cast<Answer*>(u);
+                a->ok = success != 0;
+                pa_threaded_mainloop_signal(a->loop, 0);
+            },
+            a);
+    });
+    return done && answer.ok;
+}
+
 } // namespace orv::sound

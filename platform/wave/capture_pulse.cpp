@@ -254,8 +254,6 @@ private:
         std::vector<Source>* list = nullptr;
     };
     static void signal(Wait* w) { pa_threaded_mainloop_signal(w->loop, 0); }
-    static void opState(pa_operation*, void* u) { signal(static_cast<Wait*>(u)); }
-
     bool ready()
     {
         if (!conn_.start())
@@ -269,37 +267,13 @@ private:
         if (!ready())
             return false;
         w.loop = conn_.mainloop();
-        PulseLock lock(conn_);
-        if (conn_.state() != PulseConnection::State::Ready)
-            return false;
-        pa_operation* op = start(conn_.context(), &w);
-        if (!op)
-            return false;
-        pa_operation_set_state_callback(op, &PulseCapture::opState, &w);
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && conn_.state() == PulseConnection::State::Ready)
-            pa_threaded_mainloop_wait(conn_.mainloop());
-        const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
-        pa_operation_set_state_callback(op, nullptr, nullptr);
-        if (!done)
-            pa_operation_cancel(op);
-        pa_operation_unref(op);
-        return done;
+        return sound::awaitOperation(conn_, w, start);
     }
 
     template <class Start>
     bool run(Start start)
     {
-        Wait w{conn_.mainloop()};
-        const bool done = wait(w, [&](pa_context* c, Wait* u) {
-            return start(
-                c,
-                [](pa_context*, int success, void* p) {
-                    static_cast<Wait*>(p)->ok = success != 0;
-                    signal(static_cast<Wait*>(p));
-                },
-                u);
-        });
-        return done && w.ok;
+        return ready() && sound::runOperation(conn_, start);
     }
 
     bool sources(std::vector<Source>& out)
